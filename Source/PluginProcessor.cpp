@@ -1,0 +1,371 @@
+#include "PluginProcessor.h"
+
+#include "AppFolders.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr juce::int64 maxBankSize = (juce::int64) 512 * 1024 * 1024;
+
+    juce::String volumeText (float v, int)
+    {
+        if (v > 0.05f)
+            return "+" + juce::String (v, 1) + " drive";
+        return juce::String (v, 1) + " db";
+    }
+
+    // atoi of JUCE text: leading blanks, an optional sign, digits; saturates instead of overflowing.
+    int parseInt (const juce::String& text)
+    {
+        auto s = text.trimStart();
+        auto p = s.getCharPointer();
+        bool negative = false;
+        if (*p == '-' || *p == '+')
+            negative = (p.getAndAdvance() == '-');
+
+        juce::int64 value = 0;
+        while (juce::CharacterFunctions::isDigit (*p))
+        {
+            value = value * 10 + (juce::int64) (p.getAndAdvance() - '0');
+            if (value > std::numeric_limits<int>::max())
+            {
+                value = (juce::int64) std::numeric_limits<int>::max() + (negative ? 1 : 0);
+                break;
+            }
+        }
+
+        return (int) (negative ? -value : value);
+    }
+
+    juce::String readSmallTextFile (const juce::File& file, juce::int64 maxSize, bool& ok)
+    {
+        ok = false;
+        if (! file.existsAsFile() || file.getSize() > maxSize)
+            return {};
+
+        juce::MemoryBlock block;
+        if (! file.loadFileAsData (block) || (juce::int64) block.getSize() > maxSize)
+            return {};
+
+        ok = true;
+        return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+    }
+}
+
+//==============================================================================
+SkerrowsProcessor::SoundPack::SoundPack() = default;
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout SkerrowsProcessor::createLayout()
+{
+    using namespace juce;
+    AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { skerrows::id::density, 1 }, "chord density",
+                                                        StringArray { "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x" }, 3));
+
+    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { skerrows::id::fx, 1 }, "fx",
+                                                       NormalisableRange<float> (0.0f, 100.0f, 1.0f, 1.0f), 35.0f,
+                                                       AudioParameterFloatAttributes().withStringFromValueFunction (
+                                                           [] (float v, int) { return String (juce::roundToInt (v)); })));
+
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { skerrows::id::quality, 1 }, "quality",
+                                                        StringArray { "low", "high" }, 1));
+
+    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { skerrows::id::volume, 1 }, "level",
+                                                       NormalisableRange<float> (-36.0f, 6.0f, 0.0f, 1.6f), 0.0f,
+                                                       AudioParameterFloatAttributes().withStringFromValueFunction (volumeText)));
+    return layout;
+}
+
+SkerrowsProcessor::SkerrowsProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "skerrows", createLayout())
+{
+    densityParam = apvts.getRawParameterValue (skerrows::id::density);
+    fxParam = apvts.getRawParameterValue (skerrows::id::fx);
+    qualityParam = apvts.getRawParameterValue (skerrows::id::quality);
+    volumeParam = apvts.getRawParameterValue (skerrows::id::volume);
+
+    // One live copy per process (the claim) and per user account (the lock).
+    static std::atomic<SkerrowsProcessor*> owner { nullptr };
+    SkerrowsProcessor* expected = nullptr;
+    if (owner.compare_exchange_strong (expected, this))
+        worldOwner = worldLock.enter();
+    else
+        worldOwner = false;
+    ownerSlot = &owner;
+
+    game = std::make_unique<skerrows::Game>();
+    game->birdRequest.store (1);
+    game->tonicRequest.store (2);
+    game->densityChoice.store (3);
+    game->spaceAmount.store (0.35f);
+    game->paused.store (0);
+    game->pickAspect.store (536.0f / 480.0f);
+    game->selectedThing.store (-1);
+    game->flyToThing.store (-1);
+    game->auditionProgram.store (-1);
+    game->recordedSet.store (1);
+    game->seedRequest.store (juce::Random::getSystemRandom().nextInt() | 1);
+
+    game->prepare (48000.0);
+
+    if (! worldOwner)
+        game->paused.store (1);
+
+    const auto folder = worldFolder();
+    loadWorldFrom (folder.getChildFile ("world.skerrows"));
+
+    bool ok = false;
+    auto palette = readSmallTextFile (folder.getChildFile ("sound palette.txt"), maxTextFileSize, ok);
+    if (ok)
+        applyPaletteText (palette);
+
+    auto hints = readSmallTextFile (folder.getChildFile ("hints.txt"), maxTextFileSize, ok);
+    if (ok)
+        applyHintsText (hints);
+
+    startTimer (20000);
+}
+
+SkerrowsProcessor::~SkerrowsProcessor()
+{
+    stopTimer();
+
+    if (worldOwner && audioStarted.load())
+        saveWorldTo (worldFolder().getChildFile ("world.skerrows"));
+
+    if (worldOwner)
+        worldLock.exit();
+
+    SkerrowsProcessor* self = this;
+    ownerSlot->compare_exchange_strong (self, nullptr);
+
+    scratchL = {};
+    scratchR = {};
+    game.reset();
+}
+
+void SkerrowsProcessor::applyPaletteText (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    for (const auto& line : lines)
+    {
+        const auto key = line.upToLastOccurrenceOf ("=", false, false);
+        const int value = parseInt (line.fromLastOccurrenceOf ("=", false, false));
+
+        if (key == "sound set")
+        {
+            game->recordedSet.store (value != 0 ? 1 : 0);
+            continue;
+        }
+
+        for (int i = 0; i < skerrows::numTones; ++i)
+            if (key == skerrows::kTones[i].name)
+                game->tonePrograms[i].store (juce::jlimit (0, 127, value));
+    }
+}
+
+void SkerrowsProcessor::applyHintsText (const juce::String& text)
+{
+    game->hintsSeen.store (parseInt (text) & 15);
+}
+
+//==============================================================================
+juce::File SkerrowsProcessor::worldFolder() const { return veltraneFolder(); }
+
+bool SkerrowsProcessor::saveWorldTo (const juce::File&)
+{
+    return false; // the world record arrives with publishing
+}
+
+void SkerrowsProcessor::loadWorldFrom (const juce::File&) {}
+
+void SkerrowsProcessor::timerCallback()
+{
+    if (worldOwner)
+        saveWorldTo (worldFolder().getChildFile ("world.skerrows"));
+}
+
+//==============================================================================
+bool SkerrowsProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorEditor* SkerrowsProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void SkerrowsProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty ("editorSize", editorSize.load(), nullptr);
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid() || tree.getType() != apvts.state.getType())
+        return;
+
+    apvts.replaceState (tree);
+    const int size = tree.hasProperty ("editorSize") ? (int) tree.getProperty ("editorSize") : defaultEditorSize;
+    editorSize.store (juce::jlimit (minEditorSize, maxEditorSize, size));
+}
+
+//==============================================================================
+void SkerrowsProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    if (! game->prepare (sampleRate))
+        return;
+
+    driveCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * sampleRate)));
+    gainCoef = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
+    drive = 0.0f;
+    gainPrimed = false;
+    dcIn[0] = dcIn[1] = dcOut[0] = dcOut[1] = 0.0f;
+
+    const size_t size = (size_t) std::max (maximumExpectedSamplesPerBlock, 64);
+    scratchL.assign (size, 0.0f);
+    scratchR.assign (size, 0.0f);
+}
+
+void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    auto& g = *game;
+    g.beginBlock();
+
+    if (auto* head = getPlayHead())
+        if (auto position = head->getPosition())
+            if (auto bpm = position->getBpm())
+                if (std::isfinite (*bpm) && *bpm > 0.0)
+                    hostTempo.store (*bpm);
+
+    const int n = buffer.getNumSamples();
+    if ((size_t) n > scratchL.size())
+    {
+        scratchL.resize ((size_t) n);
+        scratchR.resize ((size_t) n);
+    }
+
+    g.densityChoice.store ((int) std::lround (densityParam->load()));
+    g.spaceAmount.store (fxParam->load() / 100.0f);
+
+    for (const auto meta : midi)
+    {
+        const auto* data = meta.data;
+        if (meta.numBytes < 3)
+            continue;
+
+        const int status = data[0] & 0xF0;
+        const int key = data[1] & 0x7F;
+        const bool press = status == 0x90 && data[2] > 0;
+        const bool release = status == 0x80 || (status == 0x90 && data[2] == 0);
+        if (! press && ! release)
+            continue;
+
+        auto& slot = g.midiInNotes[key];
+        g.end (slot);
+        slot = skerrows::NoteHandle();
+
+        if (press)
+            slot = g.on (skerrows::kindYourPlaying, key, (float) data[2] / 127.0f, 900.0f, -1);
+    }
+
+    midi.clear();
+
+    g.process (scratchL.data(), scratchR.data(), n);
+    audioStarted.store (true);
+
+    if (n >= 1)
+    {
+        const float level = volumeParam->load();
+        const float t = std::pow (10.0f, 0.05f * level);
+        const float d = juce::jlimit (0.0f, 1.0f, level / 6.0f);
+
+        if (level != lastLevelDb || ! gainPrimed)
+        {
+            lastLevelDb = level;
+            gainTarget = t;
+            if (! gainPrimed)
+            {
+                gain = t;
+                gainPrimed = true;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            gain += (gainTarget - gain) * gainCoef;
+            drive += (d - drive) * driveCoef;
+
+            float x[2] = { gain * scratchL[(size_t) i], gain * scratchR[(size_t) i] };
+
+            if (drive > 0.0005f)
+            {
+                const float b = 0.3f * drive;
+                const float tb = std::tanh (b);
+                const float norm = 1.0f / (1.0f - tb * tb);
+                const float mix = std::min (4.0f * drive, 1.0f);
+                for (auto& v : x)
+                    v += mix * ((std::tanh (v + b) - tb) * norm - v);
+            }
+
+            for (int c = 0; c < 2; ++c)
+            {
+                float y = x[c] - dcIn[c] + 0.9995f * dcOut[c];
+                dcIn[c] = x[c];
+                dcOut[c] = y;
+
+                // A non-finite value must not stay in the filter, or the output stays silent.
+                if (! std::isfinite (y))
+                {
+                    dcIn[c] = dcOut[c] = 0.0f;
+                    y = 0.0f;
+                }
+
+                x[c] = juce::jlimit (-1.0f, 1.0f, y);
+            }
+
+            scratchL[(size_t) i] = x[0];
+            scratchR[(size_t) i] = x[1];
+        }
+
+        const int channels = buffer.getNumChannels();
+        if (channels >= 1)
+            buffer.copyFrom (0, 0, scratchL.data(), n);
+        if (channels >= 2)
+            buffer.copyFrom (1, 0, scratchR.data(), n);
+        for (int c = 2; c < channels; ++c)
+            buffer.clear (c, 0, n);
+
+    }
+
+    for (const auto& m : g.midiOutQueue)
+    {
+        const auto message = juce::MidiMessage (m.status, m.data1, m.data2);
+        midi.addEvent (message, juce::jlimit (0, std::max (0, n - 1), (int) m.offset));
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SkerrowsProcessor();
+}

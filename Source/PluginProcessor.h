@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "Parameters.h"
+#include "UserLock.h"
+#include "engine/Game.h"
+
+/** The object the host talks to: parameters, host state, the game, the output stage,
+    the one-live-copy claim and the autosave timer. */
+class SkerrowsProcessor : public juce::AudioProcessor,
+                          private juce::Timer
+{
+public:
+    /** The process-wide sample bank bytes; loaded by the first instance, shared by all. */
+    class SoundPack
+    {
+    public:
+        SoundPack();
+        juce::MemoryBlock bytes;
+        bool loaded = false;
+    };
+
+    SkerrowsProcessor();
+    ~SkerrowsProcessor() override;
+
+    const juce::String getName() const override { return "veltrane"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 30.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "init"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The world folder; not created here. Message thread. */
+    juce::File worldFolder() const;
+
+    /** Writes the published world; nothing before audio has run. Returns whether it wrote. */
+    bool saveWorldTo (const juce::File& file);
+
+    /** Reads, checks and stages a world file; a bad file is ignored. */
+    void loadWorldFrom (const juce::File& file);
+
+    static constexpr int minEditorSize = 420;
+    static constexpr int maxEditorSize = 1400;
+    static constexpr int defaultEditorSize = 784;
+
+    juce::SharedResourcePointer<SoundPack> soundPack;
+    juce::AudioProcessorValueTreeState apvts;
+    std::unique_ptr<skerrows::Game> game;
+    std::atomic<int> editorSize { defaultEditorSize };
+    std::atomic<double> hostTempo { 120.0 };
+    bool worldOwner = true;
+    UserLock worldLock { "Ombry veltrane" };
+    std::atomic<float>* densityParam = nullptr;
+    std::atomic<float>* fxParam = nullptr;
+    std::atomic<float>* qualityParam = nullptr;
+    std::atomic<float>* volumeParam = nullptr;
+
+    std::atomic<bool> audioStarted { false };
+
+    /** Reads "sound palette.txt" text into the game input. */
+    void applyPaletteText (const juce::String& text);
+    /** Reads "hints.txt" text into the game input. */
+    void applyHintsText (const juce::String& text);
+
+    /** Files larger than this are not read as palette or hints. */
+    static constexpr juce::int64 maxTextFileSize = 65536;
+
+private:
+    void timerCallback() override;
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // Output stage
+    float driveCoef = 0.004f, drive = 0.0f;
+    float gainCoef = 0.001f, lastLevelDb = 0.0f, gainTarget = 1.0f, gain = 1.0f;
+    bool gainPrimed = false;
+    float dcIn[2] {}, dcOut[2] {};
+
+    std::vector<float> scratchL, scratchR;
+    std::atomic<SkerrowsProcessor*>* ownerSlot = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkerrowsProcessor)
+};

@@ -1,0 +1,25 @@
+#include "engine/Game.h"
+
+// Control-tick steps whose world logic lives in later parts of the engine.
+
+namespace skerrows
+{
+
+void Game::build() noexcept {}
+void Game::world() noexcept {}
+void Game::publish (bool) noexcept {}
+void Game::setPadOff() noexcept {}
+void Game::playerStep() noexcept {}
+void Game::fadeIsles() noexcept {}
+void Game::zoneChordStep() noexcept {}
+void Game::effectControls() noexcept {}
+void Game::wavesAndDecays() noexcept {}
+bool Game::pickABirdStep() noexcept { return false; }
+void Game::goBack (int) noexcept {}
+void Game::goHome() noexcept {}
+void Game::adoptStaged() noexcept {}
+void Game::auditionStep() noexcept { auditionProgram.exchange (-1); }
+void Game::previewThing (int) noexcept {}
+void Game::pickTerrain() noexcept {}
+
+} // namespace skerrows

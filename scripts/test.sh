@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds veltrane and runs every test: once in the normal build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer (tests in real hosts run only in the first).
+set -e
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+jobs=$(nproc 2>/dev/null || echo 4)
+[ "$jobs" -gt 8 ] && jobs=8
+
+build_and_test() {
+    dir=$1; label_filter=$2; shift 2
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir" -j "$jobs"
+    (cd "$dir" && xvfb-run -a -s "-screen 0 2048x2048x24" \
+        ctest --output-on-failure -j "$jobs" --timeout 600 $label_filter)
+}
+
+build_and_test build ""
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build_and_test build-sanitize "-LE realhost" -DVELTRANE_SANITIZE=ON
+echo "all tests passed"

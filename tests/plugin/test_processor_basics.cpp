@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "PluginProcessor.h"
+
+TEST (Processor, Name)
+{
+    SkerrowsProcessor p;
+    EXPECT_EQ (p.getName(), juce::String ("veltrane"));
+}
