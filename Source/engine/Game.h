@@ -144,6 +144,28 @@ public:
     bool onLand = true;
     float takeOffCountdown = 0.0f;
 
+    //==============================================================================
+    // Sections owned by the engine's parts. Each part adds its own state and functions
+    // between its two markers only, and implements them in its own .cpp files.
+
+    // <harmony>
+    // </harmony>
+
+    // <worldbuild>
+    // </worldbuild>
+
+    // <player>
+    // </player>
+
+    // <worldupdate>
+    // </worldupdate>
+
+    // <publish>
+    // </publish>
+
+    // <voices>
+    // </voices>
+
     std::atomic<std::uint8_t> snapshotLock { 0 };
     std::atomic<std::uint8_t> stagedLock { 0 };
     std::atomic<std::uint8_t> worldPending { 0 };
