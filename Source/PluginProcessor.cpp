@@ -234,11 +234,7 @@ void SkerrowsProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     if (! game->prepare (sampleRate))
         return;
 
-    driveCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * sampleRate)));
-    gainCoef = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
-    drive = 0.0f;
-    gainPrimed = false;
-    dcIn[0] = dcIn[1] = dcOut[0] = dcOut[1] = 0.0f;
+    outputStage.prepare (sampleRate);
 
     const size_t size = (size_t) std::max (maximumExpectedSamplesPerBlock, 64);
     scratchL.assign (size, 0.0f);
@@ -296,57 +292,7 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (n >= 1)
     {
-        const float level = volumeParam->load();
-        const float t = std::pow (10.0f, 0.05f * level);
-        const float d = juce::jlimit (0.0f, 1.0f, level / 6.0f);
-
-        if (level != lastLevelDb || ! gainPrimed)
-        {
-            lastLevelDb = level;
-            gainTarget = t;
-            if (! gainPrimed)
-            {
-                gain = t;
-                gainPrimed = true;
-            }
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            gain += (gainTarget - gain) * gainCoef;
-            drive += (d - drive) * driveCoef;
-
-            float x[2] = { gain * scratchL[(size_t) i], gain * scratchR[(size_t) i] };
-
-            if (drive > 0.0005f)
-            {
-                const float b = 0.3f * drive;
-                const float tb = std::tanh (b);
-                const float norm = 1.0f / (1.0f - tb * tb);
-                const float mix = std::min (4.0f * drive, 1.0f);
-                for (auto& v : x)
-                    v += mix * ((std::tanh (v + b) - tb) * norm - v);
-            }
-
-            for (int c = 0; c < 2; ++c)
-            {
-                float y = x[c] - dcIn[c] + 0.9995f * dcOut[c];
-                dcIn[c] = x[c];
-                dcOut[c] = y;
-
-                // A non-finite value must not stay in the filter, or the output stays silent.
-                if (! std::isfinite (y))
-                {
-                    dcIn[c] = dcOut[c] = 0.0f;
-                    y = 0.0f;
-                }
-
-                x[c] = juce::jlimit (-1.0f, 1.0f, y);
-            }
-
-            scratchL[(size_t) i] = x[0];
-            scratchR[(size_t) i] = x[1];
-        }
+        outputStage.process (scratchL.data(), scratchR.data(), n, volumeParam->load());
 
         const int channels = buffer.getNumChannels();
         if (channels >= 1)
@@ -355,7 +301,6 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             buffer.copyFrom (1, 0, scratchR.data(), n);
         for (int c = 2; c < channels; ++c)
             buffer.clear (c, 0, n);
-
     }
 
     for (const auto& m : g.midiOutQueue)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Parameters.h"
+#include "OutputStage.h"
 #include "UserLock.h"
 #include "engine/Game.h"
 
@@ -87,12 +88,7 @@ private:
     void timerCallback() override;
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
-    // Output stage
-    float driveCoef = 0.004f, drive = 0.0f;
-    float gainCoef = 0.001f, lastLevelDb = 0.0f, gainTarget = 1.0f, gain = 1.0f;
-    bool gainPrimed = false;
-    float dcIn[2] {}, dcOut[2] {};
-
+    OutputStage outputStage;
     std::vector<float> scratchL, scratchR;
     std::atomic<SkerrowsProcessor*>* ownerSlot = nullptr;
 

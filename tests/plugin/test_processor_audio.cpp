@@ -1,0 +1,182 @@
+#include "ProcessorFixture.h"
+
+#include "OutputStage.h"
+
+#include <cmath>
+
+using juce::MidiMessage;
+
+TEST (ProcessorAudio, HostNotesComeBackOnChannelSixInTheSameBlock)
+{
+    SkerrowsProcessor p;
+    p.prepareToPlay (48000.0, 512);
+
+    auto out = runBlock (p, 512, { MidiMessage::noteOn (1, 60, (juce::uint8) 100), MidiMessage::pitchWheel (1, 9000) });
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_EQ (out[0].status, 0x96);
+    EXPECT_EQ (out[0].data1, 60);
+    EXPECT_EQ (out[0].data2, 100);
+
+    const auto count = p.game->playedCount.load();
+    ASSERT_EQ (count, 1);
+    skerrows::PlayedNoteCopy rec;
+    ASSERT_TRUE (p.game->readPlayed (0, rec));
+    EXPECT_EQ (rec.note, 60);
+    EXPECT_EQ (rec.channel, 6);
+    EXPECT_DOUBLE_EQ (rec.end, -1.0);
+
+    out = runBlock (p, 512, { MidiMessage::noteOff (3, 60) });
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_EQ (out[0].status, 0x86);
+    EXPECT_EQ (out[0].data1, 60);
+    ASSERT_TRUE (p.game->readPlayed (0, rec));
+    EXPECT_GE (rec.end, rec.start);
+}
+
+TEST (ProcessorAudio, HostNoteEdgeCases)
+{
+    SkerrowsProcessor p;
+    p.prepareToPlay (44100.0, 256);
+
+    // A note-on of velocity 0 is a release.
+    runBlock (p, 256, { MidiMessage::noteOn (1, 64, (juce::uint8) 90) });
+    auto out = runBlock (p, 256, { MidiMessage::noteOn (1, 64, (juce::uint8) 0) });
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_EQ (out[0].status, 0x86);
+
+    // A release of a key that is not held sends nothing.
+    out = runBlock (p, 256, { MidiMessage::noteOff (1, 64) });
+    EXPECT_TRUE (out.empty());
+
+    // A second press of a held key ends the first note before starting the next.
+    runBlock (p, 256, { MidiMessage::noteOn (1, 70, (juce::uint8) 90) });
+    out = runBlock (p, 256, { MidiMessage::noteOn (1, 70, (juce::uint8) 91) });
+    ASSERT_EQ (out.size(), 2u);
+    EXPECT_EQ (out[0].status, 0x86);
+    EXPECT_EQ (out[1].status, 0x96);
+    skerrows::PlayedNoteCopy first;
+    ASSERT_TRUE (p.game->readPlayed (p.game->playedCount.load() - 2, first));
+    EXPECT_GE (first.end, 0.0);
+
+    // A block of 0 samples still handles host MIDI.
+    out = runBlock (p, 0, { MidiMessage::noteOff (1, 70) });
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_EQ (out[0].status, 0x86);
+    EXPECT_EQ (out[0].offset, 0);
+}
+
+TEST (ProcessorAudio, TempoKeepsItsValueWithoutAPlayHead)
+{
+    SkerrowsProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    runBlock (p, 64);
+    EXPECT_DOUBLE_EQ (p.hostTempo.load(), 120.0);
+}
+
+TEST (ProcessorAudio, MonoAndWideBuffersAreFilledSafely)
+{
+    SkerrowsProcessor p;
+    p.prepareToPlay (48000.0, 128);
+    for (int channels : { 1, 2, 4 })
+    {
+        juce::AudioBuffer<float> out;
+        runBlock (p, 300, {}, channels, &out); // longer than announced: the scratch grows
+        ASSERT_EQ (out.getNumChannels(), channels);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (c, i)) && std::abs (out.getSample (c, i)) <= 1.0f);
+    }
+    EXPECT_TRUE (p.audioStarted.load());
+}
+
+//==============================================================================
+namespace
+{
+    struct StageRun
+    {
+        std::vector<float> left, right;
+    };
+
+    StageRun runStage (OutputStage& stage, float input, int n, float levelDb)
+    {
+        StageRun r { std::vector<float> ((size_t) n, input), std::vector<float> ((size_t) n, -input) };
+        stage.process (r.left.data(), r.right.data(), n, levelDb);
+        return r;
+    }
+}
+
+TEST (OutputStageTable, GainDriveAndClamp)
+{
+    struct Case
+    {
+        const char* name;
+        float levelDb;
+        float input;
+        float expectedFirst; // the first output sample (the DC blocker passes the first step unchanged)
+        float tolerance;
+    };
+
+    const Case cases[] = {
+        { "unity at 0 dB, no ramp", 0.0f, 0.25f, 0.25f, 1e-6f },
+        { "-36 dB", -36.0f, 0.5f, 0.5f * std::pow (10.0f, -1.8f), 1e-6f },
+        { "-12 dB", -12.0f, 0.5f, 0.5f * std::pow (10.0f, -0.6f), 1e-6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        OutputStage stage;
+        stage.prepare (48000.0);
+        auto r = runStage (stage, c.input, 64, c.levelDb);
+        EXPECT_NEAR (r.left[0], c.expectedFirst, c.tolerance) << c.name;
+        EXPECT_NEAR (r.right[0], -c.expectedFirst, c.tolerance) << c.name;
+        EXPECT_NEAR (stage.currentGain(), std::pow (10.0f, 0.05f * c.levelDb), 1e-6f) << c.name << ": gain primed, no ramp";
+        EXPECT_FLOAT_EQ (stage.currentDrive(), 0.0f) << c.name;
+    }
+}
+
+TEST (OutputStageTable, FullDriveAtPlusSixRampsInAndShapes)
+{
+    OutputStage stage;
+    stage.prepare (48000.0);
+    auto r = runStage (stage, 0.0f, 4800, 6.0f); // silence stays silence under drive
+    for (float v : r.left)
+        ASSERT_FLOAT_EQ (v, 0.0f);
+    EXPECT_GT (stage.currentDrive(), 0.99f) << "drive reaches its target within 100 ms";
+
+    // With full drive, a positive sample is shaped by the biased tanh.
+    std::vector<float> l { 0.4f }, rr { -0.4f };
+    stage.process (l.data(), rr.data(), 1, 6.0f);
+    const float g = std::pow (10.0f, 0.3f), x = g * 0.4f, b = 0.3f * stage.currentDrive();
+    const float tb = std::tanh (b), shaped = (std::tanh (x + b) - tb) / (1.0f - tb * tb);
+    EXPECT_NEAR (l[0], shaped, 2e-3f);
+    EXPECT_LT (l[0], x) << "the shaper compresses";
+}
+
+TEST (OutputStageTable, NeverBeyondUnityAndRecoversFromNonFinite)
+{
+    OutputStage stage;
+    stage.prepare (44100.0);
+
+    std::vector<float> l (512), r (512);
+    for (int i = 0; i < 512; ++i)
+    {
+        l[(size_t) i] = (i % 2 ? 40.0f : -40.0f);
+        r[(size_t) i] = (i % 3 ? 1e30f : -1e30f);
+    }
+    l[100] = std::numeric_limits<float>::quiet_NaN();
+    r[200] = std::numeric_limits<float>::infinity();
+    stage.process (l.data(), r.data(), 512, 6.0f);
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::abs (l[(size_t) i]) <= 1.0f) << i;
+        ASSERT_TRUE (std::isfinite (r[(size_t) i]) && std::abs (r[(size_t) i]) <= 1.0f) << i;
+    }
+
+    // After a non-finite value the stage passes sound again in the next block.
+    std::vector<float> a (64, 0.0f), b (64, 0.0f);
+    a[0] = std::numeric_limits<float>::quiet_NaN();
+    stage.process (a.data(), b.data(), 64, 0.0f);
+    std::vector<float> c (64, 0.1f), d (64, 0.1f);
+    stage.process (c.data(), d.data(), 64, 0.0f);
+    EXPECT_GT (std::abs (c[0]), 0.05f);
+}

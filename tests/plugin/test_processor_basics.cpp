@@ -1,9 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "PluginProcessor.h"
-
-TEST (Processor, Name)
-{
-    SkerrowsProcessor p;
-    EXPECT_EQ (p.getName(), juce::String ("veltrane"));
-}

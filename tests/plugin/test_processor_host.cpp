@@ -1,0 +1,185 @@
+#include "ProcessorFixture.h"
+
+#include "Parameters.h"
+
+namespace
+{
+    juce::RangedAudioParameter* param (SkerrowsProcessor& p, const char* id)
+    {
+        auto* result = p.apvts.getParameter (id);
+        EXPECT_NE (result, nullptr) << id;
+        return result;
+    }
+}
+
+TEST (ProcessorHost, BusesAndIdentity)
+{
+    SkerrowsProcessor p;
+    EXPECT_EQ (p.getName(), juce::String ("veltrane"));
+    EXPECT_EQ (p.getBusCount (true), 0);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (false, 0)->getName(), juce::String ("Output"));
+    EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_TRUE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 30.0);
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), juce::String ("init"));
+    EXPECT_EQ (p.getProgramName (5), juce::String ("init"));
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout));
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout));
+}
+
+TEST (ProcessorHost, ParametersInOrderWithRangesAndDefaults)
+{
+    SkerrowsProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), 4);
+
+    const char* ids[] = { "density", "fx", "quality", "volume" };
+    const char* names[] = { "chord density", "fx", "quality", "level" };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), juce::String (ids[i]));
+        EXPECT_EQ (ranged->getName (64), juce::String (names[i]));
+        EXPECT_EQ (ranged->getVersionHint(), 1);
+    }
+
+    auto* density = dynamic_cast<juce::AudioParameterChoice*> (param (p, "density"));
+    ASSERT_NE (density, nullptr);
+    EXPECT_EQ (density->choices, juce::StringArray ({ "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x" }));
+    EXPECT_EQ (density->getIndex(), 3);
+    EXPECT_EQ (density->getCurrentValueAsText(), juce::String ("4x"));
+
+    auto* quality = dynamic_cast<juce::AudioParameterChoice*> (param (p, "quality"));
+    ASSERT_NE (quality, nullptr);
+    EXPECT_EQ (quality->choices, juce::StringArray ({ "low", "high" }));
+    EXPECT_EQ (quality->getIndex(), 1);
+
+    auto* fx = dynamic_cast<juce::AudioParameterFloat*> (param (p, "fx"));
+    ASSERT_NE (fx, nullptr);
+    EXPECT_FLOAT_EQ (fx->range.start, 0.0f);
+    EXPECT_FLOAT_EQ (fx->range.end, 100.0f);
+    EXPECT_FLOAT_EQ (fx->range.interval, 1.0f);
+    EXPECT_FLOAT_EQ (fx->range.skew, 1.0f);
+    EXPECT_FLOAT_EQ (fx->get(), 35.0f);
+
+    auto* volume = dynamic_cast<juce::AudioParameterFloat*> (param (p, "volume"));
+    ASSERT_NE (volume, nullptr);
+    EXPECT_FLOAT_EQ (volume->range.start, -36.0f);
+    EXPECT_FLOAT_EQ (volume->range.end, 6.0f);
+    EXPECT_FLOAT_EQ (volume->range.interval, 0.0f);
+    EXPECT_FLOAT_EQ (volume->range.skew, 1.6f);
+    EXPECT_FLOAT_EQ (volume->get(), 0.0f);
+}
+
+TEST (ProcessorHost, ValueTexts)
+{
+    SkerrowsProcessor p;
+    auto* volume = param (p, "volume");
+    auto* fx = param (p, "fx");
+    auto* density = param (p, "density");
+
+    struct Case { juce::RangedAudioParameter* param; float value; const char* text; };
+    const Case cases[] = {
+        { volume, 3.5f, "+3.5 drive" }, { volume, -12.0f, "-12.0 db" }, { volume, 0.0f, "0.0 db" },
+        { volume, 0.1f, "+0.1 drive" },  { volume, 6.0f, "+6.0 drive" }, { volume, -36.0f, "-36.0 db" },
+        { fx, 35.0f, "35" },            { fx, 99.6f, "100" },           { fx, 0.0f, "0" },
+        { density, 0.0f, "1x" },        { density, 7.0f, "8x" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.param->getText (c.param->convertTo0to1 (c.value), 64), juce::String (c.text))
+            << c.param->getParameterID() << " " << c.value;
+}
+
+TEST (ProcessorHost, StateRoundTripCarriesParametersAndEditorSize)
+{
+    juce::MemoryBlock saved;
+    {
+        SkerrowsProcessor a;
+        param (a, "fx")->setValueNotifyingHost (param (a, "fx")->convertTo0to1 (72.0f));
+        param (a, "density")->setValueNotifyingHost (param (a, "density")->convertTo0to1 (6.0f));
+        a.editorSize.store (1000);
+        a.getStateInformation (saved);
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->hasTagName ("skerrows"));
+        EXPECT_EQ (xml->getIntAttribute ("editorSize"), 1000);
+        EXPECT_EQ (xml->getNumChildElements(), 4) << "only the parameters travel; no world";
+    }
+
+    SkerrowsProcessor b;
+    b.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (param (b, "fx")->convertFrom0to1 (param (b, "fx")->getValue()), 72.0f);
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (param (b, "density"))->getIndex(), 6);
+    EXPECT_EQ (b.editorSize.load(), 1000);
+}
+
+TEST (ProcessorHost, BadStateChangesNothing)
+{
+    SkerrowsProcessor p;
+    param (p, "fx")->setValueNotifyingHost (param (p, "fx")->convertTo0to1 (50.0f));
+    p.editorSize.store (900);
+
+    juce::MemoryBlock good;
+    p.getStateInformation (good);
+
+    juce::MemoryBlock foreign;
+    {
+        juce::XmlElement other ("otherTree");
+        other.setAttribute ("editorSize", 500);
+        auto* child = other.createNewChildElement ("PARAM");
+        child->setAttribute ("id", "fx");
+        child->setAttribute ("value", 3.0);
+        juce::AudioProcessor::copyXmlToBinary (other, foreign);
+    }
+
+    const juce::String junk ("this is not a state at all, just some bytes of text");
+    std::vector<std::pair<const char*, juce::MemoryBlock>> inputs;
+    inputs.push_back ({ "empty", juce::MemoryBlock() });
+    inputs.push_back ({ "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) });
+    inputs.push_back ({ "header only", juce::MemoryBlock (good.getData(), 8) });
+    inputs.push_back ({ "junk", juce::MemoryBlock (junk.toRawUTF8(), junk.getNumBytesAsUTF8()) });
+    inputs.push_back ({ "foreign tree", foreign });
+
+    for (auto& [name, bytes] : inputs)
+    {
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_FLOAT_EQ (param (p, "fx")->convertFrom0to1 (param (p, "fx")->getValue()), 50.0f) << name;
+        EXPECT_EQ (p.editorSize.load(), 900) << name;
+    }
+}
+
+TEST (ProcessorHost, EditorSizeFromHostIsClampedAndDefaults)
+{
+    SkerrowsProcessor p;
+    struct Case { const char* value; int expected; };
+    const Case cases[] = { { "100", 420 }, { "99999", 1400 }, { "-5", 420 }, { "600", 600 }, { nullptr, 784 } };
+
+    for (const auto& c : cases)
+    {
+        auto state = p.apvts.copyState();
+        if (c.value != nullptr)
+            state.setProperty ("editorSize", juce::String (c.value).getIntValue(), nullptr);
+        else
+            state.removeProperty ("editorSize", nullptr);
+
+        juce::MemoryBlock bytes;
+        juce::AudioProcessor::copyXmlToBinary (*state.createXml(), bytes);
+        p.editorSize.store (555);
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (p.editorSize.load(), c.expected) << (c.value ? c.value : "missing");
+    }
+}
