@@ -17,6 +17,16 @@ namespace
     {
         return std::isfinite (value) ? value : fallback;
     }
+
+    // Lands exactly on the target once the remaining gap is negligible, so a glide toward 0
+    // does not end in denormals.
+    void smoothToward (float& value, float target, float coefficient) noexcept
+    {
+        value += (target - value) * coefficient;
+
+        if (std::abs (target - value) < 1.0e-20f)
+            value = target;
+    }
 }
 
 VoiceBus::VoiceBus() noexcept
@@ -69,11 +79,11 @@ void VoiceBus::setVibratoCents (float cents) noexcept
 void VoiceBus::advance() noexcept
 {
     for (int i = 0; i < numLanes; ++i)
-        lanes[i] += (laneTargets[i] - lanes[i]) * laneCoefficient;
+        smoothToward (lanes[i], laneTargets[i], laneCoefficient);
 
-    pumpValue += (pumpTargetValue - pumpValue) * pumpCoefficient;
-    vibratoRatioValue += (vibratoRatioTargetValue - vibratoRatioValue) * vibratoCoefficient;
-    vibratoCentsValue += (vibratoCentsTargetValue - vibratoCentsValue) * vibratoCoefficient;
+    smoothToward (pumpValue, pumpTargetValue, pumpCoefficient);
+    smoothToward (vibratoRatioValue, vibratoRatioTargetValue, vibratoCoefficient);
+    smoothToward (vibratoCentsValue, vibratoCentsTargetValue, vibratoCoefficient);
 }
 
 float VoiceBus::padLowPass (float x) noexcept
@@ -84,6 +94,11 @@ float VoiceBus::padLowPass (float x) noexcept
     const float y = b0 * x + z1;
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
+
+    // Ringing out on silence would otherwise leave the states denormal.
+    if (std::abs (z1) < 1.0e-25f) z1 = 0.0f;
+    if (std::abs (z2) < 1.0e-25f) z2 = 0.0f;
+
     return y;
 }
 
