@@ -34,10 +34,14 @@ void* operator new[] (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The replacements pair with the operator new above, which allocates with malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#pragma GCC diagnostic pop
 
 TEST (ProcessorRealtime, ProcessBlockNeverAllocates)
 {
