@@ -49,7 +49,7 @@ bool Game::prepare (double sampleRate)
         setPadOff();
     }
 
-    releaseAllVoices();
+    synth.prepare (engineRate);
 
     scratchA.assign (maxRun, 0.0f);
     scratchB.assign (maxRun, 0.0f);
@@ -118,10 +118,13 @@ void Game::renderRun (float* left, float* right, int n) noexcept
     std::fill (scratchA.begin(), scratchA.begin() + n, 0.0f);
     std::fill (scratchB.begin(), scratchB.begin() + n, 0.0f);
 
+    synth.render (scratchA.data(), scratchB.data(), n);
+
     for (int i = 0; i < n; ++i)
     {
-        left[i] = scratchA[(size_t) i];
-        right[i] = scratchA[(size_t) i];
+        const float dry = scratchA[(size_t) i] + scratchB[(size_t) i];
+        left[i] = dry;
+        right[i] = dry;
     }
 }
 
@@ -330,7 +333,7 @@ NoteHandle Game::on (int kind, int note, float velocity, float duration, int pro
     const float v = std::min (g, 1.0f);
 
     if (! useSamples)
-        handle.voice = startSynthVoice (program, note, v, routing);
+        handle.voice = synth.start (program, note, v, routing);
 
     const int midiVelocity = std::max (1, (int) std::lround (127.0f * g));
     sendMidi ((std::uint8_t) (0x90 | handle.channel), (std::uint8_t) note, (std::uint8_t) midiVelocity);
@@ -467,15 +470,24 @@ bool Game::readPlayed (std::int64_t index, PlayedNoteCopy& out) const noexcept
 //==============================================================================
 // Voices
 
-int Game::startSynthVoice (int, int, float, int) noexcept
+void Game::releaseVoices (std::int32_t voice) noexcept
 {
-    // Ids wrap before they reach the bit that marks a sampled voice.
-    synthIdCounter = synthIdCounter >= NoteHandle::sampledBit - 1 ? 1 : synthIdCounter + 1;
-    return synthIdCounter;
+    if ((voice & NoteHandle::sampledBit) == 0)
+        synth.release (voice);
 }
 
-void Game::releaseVoices (std::int32_t) noexcept {}
-void Game::releaseAllVoices() noexcept {}
-void Game::setLaneGainsPaused (bool) noexcept {}
+void Game::releaseAllVoices() noexcept
+{
+    synth.releaseAll();
+}
+
+void Game::setLaneGainsPaused (bool pausing) noexcept
+{
+    auto& bus = synth.bus();
+    bus.setLaneTarget (1, pausing ? 0.0f : VoiceBus::defaultLaneGain);
+    bus.setLaneTarget (2, pausing ? 0.0f : VoiceBus::defaultLaneGain);
+    if (pausing)
+        bus.setLaneTarget (0, 0.0f);
+}
 
 } // namespace skerrows

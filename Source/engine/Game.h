@@ -9,6 +9,7 @@
 #include "engine/GameInput.h"
 #include "engine/Notes.h"
 #include "engine/Random.h"
+#include "engine/Synth.h"
 
 namespace skerrows
 {
@@ -132,7 +133,6 @@ public:
     std::uint8_t prepared = 0;
     float spaceTarget = 0.35f;
 
-    std::int32_t synthIdCounter = 0;
     std::int32_t sampleIdCounter = 0;
     std::uint8_t bankLoaded = 0;
 
@@ -164,6 +164,7 @@ public:
     // </publish>
 
     // <voices>
+    Synth synth;
     // </voices>
 
     std::atomic<std::uint8_t> snapshotLock { 0 };
@@ -172,7 +173,6 @@ public:
 
 private:
     int programFor (int kind) const noexcept;
-    int startSynthVoice (int program, int note, float gain, int routing) noexcept;
     void releaseVoices (std::int32_t voice) noexcept;
     void renderRun (float* left, float* right, int n) noexcept;
     void pushNoteOff (std::uint8_t status, std::uint8_t note) noexcept;

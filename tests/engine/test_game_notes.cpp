@@ -225,7 +225,7 @@ TEST (GameNotes, PrepareEndsHeldNotesAndPendingOffs)
 TEST (GameNotes, VoiceIdsWrapBeforeTheSampledBit)
 {
     auto g = preparedGame();
-    g->synthIdCounter = NoteHandle::sampledBit - 2;
+    g->synth.setVoiceCounter (NoteHandle::sampledBit - 2);
     const auto a = g->on (3, 60, 0.5f, 900.0f, -1);
     const auto b = g->on (3, 61, 0.5f, 900.0f, -1);
     EXPECT_EQ (a.voice, NoteHandle::sampledBit - 1);

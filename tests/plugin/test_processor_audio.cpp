@@ -180,3 +180,29 @@ TEST (OutputStageTable, NeverBeyondUnityAndRecoversFromNonFinite)
     stage.process (c.data(), d.data(), 64, 0.0f);
     EXPECT_GT (std::abs (c[0]), 0.05f);
 }
+
+TEST (ProcessorAudio, AHostNoteSoundsAndStopsAfterItsRelease)
+{
+    SkerrowsProcessor p;
+    p.game->recordedSet.store (0);
+    p.prepareToPlay (48000.0, 512);
+
+    auto energy = [&] (std::vector<juce::MidiMessage> in) {
+        double sum = 0;
+        juce::AudioBuffer<float> out;
+        for (int b = 0; b < 20; ++b)
+        {
+            runBlock (p, 512, b == 0 ? in : std::vector<juce::MidiMessage> {}, 2, &out);
+            for (int i = 0; i < 512; ++i)
+                sum += (double) out.getSample (0, i) * out.getSample (0, i);
+        }
+        return sum;
+    };
+
+    const double sounding = energy ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110) });
+    EXPECT_GT (sounding, 1e-3);
+    energy ({ juce::MidiMessage::noteOff (1, 60) });
+    for (int b = 0; b < 400; ++b)
+        runBlock (p, 512);
+    EXPECT_LT (energy ({}), sounding * 1e-4) << "the released note dies away";
+}
