@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "AppFolders.h"
+#include "SoundPack.h"
 
 #include <cmath>
 
@@ -52,9 +53,6 @@ namespace
         return juce::String::createStringFromData (block.getData(), (int) block.getSize());
     }
 }
-
-//==============================================================================
-SkerrowsProcessor::SoundPack::SoundPack() = default;
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout SkerrowsProcessor::createLayout()

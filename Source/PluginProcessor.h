@@ -17,14 +17,8 @@ class SkerrowsProcessor : public juce::AudioProcessor,
                           private juce::Timer
 {
 public:
-    /** The process-wide sample bank bytes; loaded by the first instance, shared by all. */
-    class SoundPack
-    {
-    public:
-        SoundPack();
-        juce::MemoryBlock bytes;
-        bool loaded = false;
-    };
+    /** The process-wide sample bank; loaded by the first instance, shared by all (SoundPack.h). */
+    class SoundPack;
 
     SkerrowsProcessor();
     ~SkerrowsProcessor() override;

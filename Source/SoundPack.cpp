@@ -1,0 +1,3 @@
+#include "SoundPack.h"
+
+SkerrowsProcessor::SoundPack::SoundPack() = default;
