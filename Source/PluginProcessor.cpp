@@ -176,12 +176,46 @@ void SkerrowsProcessor::applyHintsText (const juce::String& text)
 //==============================================================================
 juce::File SkerrowsProcessor::worldFolder() const { return veltraneFolder(); }
 
-bool SkerrowsProcessor::saveWorldTo (const juce::File&)
+bool SkerrowsProcessor::saveWorldTo (const juce::File& file)
 {
-    return false; // the world record arrives with publishing
+    // Until audio has run, the published record still shows the world built from the seed.
+    if (! audioStarted.load() || file == juce::File())
+        return false;
+
+    auto record = std::make_unique<skerrows::WorldRecord>();
+    game->readPublishedWorld (*record);
+    if (record->magic != skerrows::WorldRecord::magicValue)
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    // Written through a temporary file that replaces the target only once it is whole.
+    juce::TemporaryFile temp (file);
+    if (! temp.getFile().replaceWithData (record.get(), sizeof (skerrows::WorldRecord)))
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
 }
 
-void SkerrowsProcessor::loadWorldFrom (const juce::File&) {}
+bool SkerrowsProcessor::loadWorldFrom (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxWorldFileSize)
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxWorldFileSize)
+        return false;
+
+    auto record = std::make_unique<skerrows::WorldRecord>();
+    if (! skerrows::WorldRecord::fromFileBytes (bytes.getData(), bytes.getSize(), *record))
+        return false;
+
+    game->stageWorld (*record);
+    game->birdRequest.store (juce::jlimit (0, 6, (int) record->mode));
+    game->tonicRequest.store (((record->tonic % 12) + 12) % 12);
+    return true;
+}
 
 void SkerrowsProcessor::timerCallback()
 {

@@ -46,11 +46,16 @@ public:
     /** The world folder; not created here. Message thread. */
     juce::File worldFolder() const;
 
-    /** Writes the published world; nothing before audio has run. Returns whether it wrote. */
+    /** Writes the published world through a temporary file; nothing before audio has run.
+        Returns whether it wrote; a failed write leaves the old file as it was. Message thread. */
     bool saveWorldTo (const juce::File& file);
 
-    /** Reads, checks and stages a world file; a bad file is ignored. */
-    void loadWorldFrom (const juce::File& file);
+    /** Reads, checks and stages a world file; a bad file is ignored and the current world
+        stays. Returns whether a world was staged. Message thread. */
+    bool loadWorldFrom (const juce::File& file);
+
+    /** World files larger than this are not read. */
+    static constexpr juce::int64 maxWorldFileSize = 1048576;
 
     static constexpr int minEditorSize = 420;
     static constexpr int maxEditorSize = 1400;

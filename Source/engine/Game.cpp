@@ -21,6 +21,8 @@ Game::Game()
     events.reserve (eventCapacity);
     scratchA.assign (maxRun, 0.0f);
     scratchB.assign (maxRun, 0.0f);
+
+    publishedWorld = WorldRecord::makeDefault();
 }
 
 Game::~Game() = default;

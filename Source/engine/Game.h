@@ -9,6 +9,8 @@
 #include "engine/GameInput.h"
 #include "engine/Notes.h"
 #include "engine/Random.h"
+#include "engine/Snapshot.h"
+#include "engine/WorldRecord.h"
 #include "engine/Synth.h"
 
 namespace skerrows
@@ -161,6 +163,19 @@ public:
     // </worldupdate>
 
     // <publish>
+    /** Published at the end of every tick under snapshotLock; readers copy them whole. */
+    Snapshot snapshot {};
+    WorldRecord publishedWorld {};
+
+    /** A loaded world waiting for adoption, under stagedLock with worldPending. */
+    WorldRecord stagedWorld {};
+
+    /** Copies the published snapshot (spins on snapshotLock). Message and render threads. */
+    void readSnapshot (Snapshot& out) noexcept;
+    /** Copies the published world record (spins on snapshotLock). Message thread. */
+    void readPublishedWorld (WorldRecord& out) noexcept;
+    /** Stages a record for the next tick that wins its try of stagedLock. Message thread. */
+    void stageWorld (const WorldRecord& record) noexcept;
     // </publish>
 
     // <voices>

@@ -7,7 +7,6 @@ namespace skerrows
 
 void Game::build() noexcept {}
 void Game::world() noexcept {}
-void Game::publish (bool) noexcept {}
 void Game::setPadOff() noexcept {}
 void Game::playerStep() noexcept {}
 void Game::fadeIsles() noexcept {}
@@ -17,7 +16,6 @@ void Game::wavesAndDecays() noexcept {}
 bool Game::pickABirdStep() noexcept { return false; }
 void Game::goBack (int) noexcept {}
 void Game::goHome() noexcept {}
-void Game::adoptStaged() noexcept {}
 void Game::auditionStep() noexcept { auditionProgram.exchange (-1); }
 void Game::previewThing (int) noexcept {}
 void Game::pickTerrain() noexcept {}
