@@ -8,10 +8,8 @@ namespace skerrows
 void Game::build() noexcept {}
 void Game::world() noexcept {}
 void Game::publish (bool) noexcept {}
-void Game::setPadOff() noexcept {}
 void Game::playerStep() noexcept {}
 void Game::fadeIsles() noexcept {}
-void Game::zoneChordStep() noexcept {}
 void Game::effectControls() noexcept {}
 void Game::wavesAndDecays() noexcept {}
 bool Game::pickABirdStep() noexcept { return false; }
