@@ -216,15 +216,25 @@ void Game::controlTick (int position) noexcept
 
         const int bird = birdRequest.load();
         if (bird != mode)
+        {
             mode = clampTo (bird, 0, 6);
+            clearChordName();
+        }
 
         const int wantedTonic = tonicRequest.load();
         if (wantedTonic != tonic)
+        {
             tonic = ((wantedTonic % 12) + 12) % 12;
+            clearChordName();
+        }
 
         const int wantedDensity = densityChoice.load();
         if (wantedDensity != density)
+        {
             density = clampTo (wantedDensity, 0, 7);
+            applyDensity();
+            clearChordName();
+        }
 
         time += tickStep;
         takeOffCountdown = std::max (0.0f, takeOffCountdown - tickStep);

@@ -151,6 +151,141 @@ public:
     // between its two markers only, and implements them in its own .cpp files.
 
     // <harmony>
+    // Chord zones, chords, voicings, the pad and motifs. Audio thread (inside the control
+    // tick) unless marked pure; nothing here allocates.
+
+    /** The chord of one scale degree, as five pitch classes 0..11. For the sus chords the
+        third slot holds the fourth; major tells whether the chord's third is a major third. */
+    struct Chord
+    {
+        char name[40] {};
+        std::int32_t root = 0, third = 0, fifth = 0, seventh = 0, extension = 0;
+        bool major = false;
+    };
+
+    /** Up to six MIDI notes in the order they were added, never one twice. */
+    struct Voicing
+    {
+        static constexpr int maxNotes = 6;
+
+        char name[40] {};
+        std::int32_t notes[maxNotes] {};
+        std::int32_t count = 0;
+
+        /** Appends a note unless it is already here or the voicing is full. */
+        void add (int note) noexcept;
+        bool contains (int note) const noexcept;
+    };
+
+    /** A phrase: count moves along the mode scale (0..6 entries used), each with its
+        duration in beats. */
+    struct Motif
+    {
+        static constexpr int maxEntries = 6;
+
+        std::int32_t count = 0;
+        std::int32_t step[maxEntries] {};
+        float dur[maxEntries] {};
+    };
+
+    /** One altitude band of the open-air voicing: below `upper`, `count` chord tones, each
+        named by its role (0 root, 1 fifth, 2 third, 3 extension, 4 seventh) and placed
+        nearest its target note. */
+    struct VoicingBand
+    {
+        float upper;
+        std::int32_t count;
+        std::int32_t targets[6];
+        std::int32_t roles[6];
+    };
+
+    /** A sounding pad note; note -1 marks an empty slot. */
+    struct PadSlot
+    {
+        std::int32_t note = -1;
+        NoteHandle handle;
+    };
+
+    static constexpr int numPadSlots = 8;
+
+    /** Side of a zone at density factor 1, in world units. */
+    static constexpr double zoneBaseSize = 1500.0;
+
+    /** Scale moves from which generated phrases are drawn (the kept-thing preview reads them too). */
+    static constexpr std::int32_t motifSteps[7] = { -2, -1, 1, 2, 3, -3, 1 };
+
+    /** Degrees the village progression steps through. */
+    static constexpr std::int32_t villageDegrees[4] = { 0, 5, 3, 4 };
+
+    /** The open-air voicing bands, by rising upper altitude; the last reaches 1e9. */
+    static const VoicingBand voicingBands[6];
+
+    /** The note of pitch class pc nearest target: target - d for d = (target - pc) mod 12
+        when d <= 6 (a tritone resolves downward), else target - d + 12. Pure. */
+    static int nearestNote (int pitchClass, int target) noexcept;
+
+    /** The chord of a degree of a mode over a tonic. Out-of-range arguments are reduced
+        (mode clamped to 0..6, tonic mod 12, degree mod 7). Pure. */
+    static Chord chordFor (int mode, int tonic, int degree) noexcept;
+
+    /** The generated phrase of seed n (any value): (n mod 3) + 3 entries, at most cap
+        (cap below 0 gives none); slow phrases have beats of 1.8..3.0, fast ones 0.16..0.4. Pure. */
+    static Motif mkMotif (int n, bool slow, int cap = 6) noexcept;
+
+    /** Target gain of the pad lane for a pad level: 3 level^2 / 16129. Pure. */
+    static float padLaneGain (int level) noexcept;
+
+    /** Scale degree 0..6 of the zone at a world position; the village ring gives the village
+        progression once the village exists. Positions that are not finite count as 0.
+        Reads the calling thread's isle table for the village isle. */
+    int zoneDeg (double px, double pz) const noexcept;
+
+    /** The pad voicing of a degree of the current mode and tonic; 2..6 notes. */
+    Voicing voicing (int degree, float alt, bool belowSea, bool inStorm, bool deep) const noexcept;
+
+    /** Brings the pad slots in line with a voicing (null releases every pad note), then
+        sends the pad level when it changed. Every released note gets its record end and
+        note-off, whether or not a voice started for it. */
+    void setPad (const Voicing* target) noexcept;
+
+    /** The pad level of this moment (fog, rain, storm, snow, take-off), 0..120. */
+    int padLevel() const noexcept;
+
+    /** Schedules a motif (and optionally a second one after it) on the current mode's scale,
+        starting near note on a tone of the zone chord. Entries that find the event queue
+        full are dropped; their time still passes. Either motif may be null. */
+    void motifPlay (int kind, const Motif* motif, const Motif* motif2, int note, float velocity,
+                    float delay, float beat, int program) noexcept;
+
+    /** Recomputes the zone size and anchor cell from density and zoneAnchor. Call on a
+        density change, after a world build and after adopting a world. An anchor that is
+        not finite becomes 0. */
+    void applyDensity() noexcept;
+
+    /** Forgets the stored chord name, so the next chord is not counted as a change. */
+    void clearChordName() noexcept;
+
+    /** Sets the target gain of the pad lane on both voice buses. */
+    void setPadLaneTarget (float gain) noexcept;
+
+    /** Fires the chord-change throw (gate 0.7 s) with the draw v; the caller has checked
+        the space amount and the pause. */
+    void chordChangeThrow (float v) noexcept;
+
+    double zoneAnchor[2] { 0.0, 0.0 };      // x, z of the point whose zone has degree 0
+    double zoneSize = 375.0;                // 1500 / kDensity[density]
+    std::int32_t anchorCell[2] { 0, 0 };    // zone cell of zoneAnchor, per axis
+    std::int32_t villageProgression = 0;    // advanced by the village music
+    char chordName[40] {};                  // chord now sounding; empty = none yet
+    Voicing currentVoicing;                 // last zone voicing, kept also on land
+    PadSlot padSlots[numPadSlots];
+    double padNextTime = 0.0;               // no take-off entry note starts before this
+
+    // Weather levels at the player, 0..1, and the village flag: set by the weather and the
+    // world; here until those parts hold them.
+    float rain = 0.0f;
+    float storm = 0.0f;
+    std::uint8_t village = 0;
     // </harmony>
 
     // <worldbuild>

@@ -7,17 +7,13 @@ namespace skerrows
 
 void Game::build() noexcept {}
 void Game::world() noexcept {}
-void Game::setPadOff() noexcept {}
 void Game::playerStep() noexcept {}
 void Game::fadeIsles() noexcept {}
-void Game::zoneChordStep() noexcept {}
 void Game::effectControls() noexcept {}
 void Game::wavesAndDecays() noexcept {}
 bool Game::pickABirdStep() noexcept { return false; }
 void Game::goBack (int) noexcept {}
 void Game::goHome() noexcept {}
-void Game::auditionStep() noexcept { auditionProgram.exchange (-1); }
-void Game::previewThing (int) noexcept {}
 void Game::pickTerrain() noexcept {}
 
 } // namespace skerrows

@@ -23,6 +23,16 @@ struct MidiEvent
     int status, data1, data2, offset;
 };
 
+/** The note messages of one MIDI channel (0-based) among a block's output. */
+inline std::vector<MidiEvent> onChannel (const std::vector<MidiEvent>& all, int channel)
+{
+    std::vector<MidiEvent> result;
+    for (const auto& e : all)
+        if ((e.status & 0x0F) == channel && ((e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90))
+            result.push_back (e);
+    return result;
+}
+
 /** Runs one block of n samples with the given host MIDI and returns what the processor sent out. */
 inline std::vector<MidiEvent> runBlock (SkerrowsProcessor& p, int n, std::vector<juce::MidiMessage> in = {},
                                         int channels = 2, juce::AudioBuffer<float>* out = nullptr)

@@ -11,25 +11,29 @@ TEST (ProcessorAudio, HostNotesComeBackOnChannelSixInTheSameBlock)
     SkerrowsProcessor p;
     p.prepareToPlay (48000.0, 512);
 
-    auto out = runBlock (p, 512, { MidiMessage::noteOn (1, 60, (juce::uint8) 100), MidiMessage::pitchWheel (1, 9000) });
+    auto out = onChannel (runBlock (p, 512, { MidiMessage::noteOn (1, 60, (juce::uint8) 100), MidiMessage::pitchWheel (1, 9000) }), 6);
     ASSERT_EQ (out.size(), 1u);
     EXPECT_EQ (out[0].status, 0x96);
     EXPECT_EQ (out[0].data1, 60);
     EXPECT_EQ (out[0].data2, 100);
 
-    const auto count = p.game->playedCount.load();
-    ASSERT_EQ (count, 1);
+    // The host note is the one record on the "your playing" layer.
     skerrows::PlayedNoteCopy rec;
-    ASSERT_TRUE (p.game->readPlayed (0, rec));
+    std::int64_t index = -1;
+    for (std::int64_t i = 0; i < p.game->playedCount.load(); ++i)
+        if (p.game->readPlayed (i, rec) && rec.channel == 6)
+            index = i;
+    ASSERT_GE (index, 0);
+    ASSERT_TRUE (p.game->readPlayed (index, rec));
     EXPECT_EQ (rec.note, 60);
     EXPECT_EQ (rec.channel, 6);
     EXPECT_DOUBLE_EQ (rec.end, -1.0);
 
-    out = runBlock (p, 512, { MidiMessage::noteOff (3, 60) });
+    out = onChannel (runBlock (p, 512, { MidiMessage::noteOff (3, 60) }), 6);
     ASSERT_EQ (out.size(), 1u);
     EXPECT_EQ (out[0].status, 0x86);
     EXPECT_EQ (out[0].data1, 60);
-    ASSERT_TRUE (p.game->readPlayed (0, rec));
+    ASSERT_TRUE (p.game->readPlayed (index, rec));
     EXPECT_GE (rec.end, rec.start);
 }
 
@@ -40,26 +44,32 @@ TEST (ProcessorAudio, HostNoteEdgeCases)
 
     // A note-on of velocity 0 is a release.
     runBlock (p, 256, { MidiMessage::noteOn (1, 64, (juce::uint8) 90) });
-    auto out = runBlock (p, 256, { MidiMessage::noteOn (1, 64, (juce::uint8) 0) });
+    auto out = onChannel (runBlock (p, 256, { MidiMessage::noteOn (1, 64, (juce::uint8) 0) }), 6);
     ASSERT_EQ (out.size(), 1u);
     EXPECT_EQ (out[0].status, 0x86);
 
     // A release of a key that is not held sends nothing.
-    out = runBlock (p, 256, { MidiMessage::noteOff (1, 64) });
+    out = onChannel (runBlock (p, 256, { MidiMessage::noteOff (1, 64) }), 6);
     EXPECT_TRUE (out.empty());
 
     // A second press of a held key ends the first note before starting the next.
     runBlock (p, 256, { MidiMessage::noteOn (1, 70, (juce::uint8) 90) });
-    out = runBlock (p, 256, { MidiMessage::noteOn (1, 70, (juce::uint8) 91) });
+    out = onChannel (runBlock (p, 256, { MidiMessage::noteOn (1, 70, (juce::uint8) 91) }), 6);
     ASSERT_EQ (out.size(), 2u);
     EXPECT_EQ (out[0].status, 0x86);
     EXPECT_EQ (out[1].status, 0x96);
-    skerrows::PlayedNoteCopy first;
-    ASSERT_TRUE (p.game->readPlayed (p.game->playedCount.load() - 2, first));
-    EXPECT_GE (first.end, 0.0);
+    int closed = 0, open = 0;
+    for (std::int64_t i = 0; i < p.game->playedCount.load(); ++i)
+    {
+        skerrows::PlayedNoteCopy c;
+        if (p.game->readPlayed (i, c) && c.channel == 6 && c.note == 70)
+            (c.end >= 0.0 ? closed : open)++;
+    }
+    EXPECT_EQ (closed, 1);
+    EXPECT_EQ (open, 1);
 
     // A block of 0 samples still handles host MIDI.
-    out = runBlock (p, 0, { MidiMessage::noteOff (1, 70) });
+    out = onChannel (runBlock (p, 0, { MidiMessage::noteOff (1, 70) }), 6);
     ASSERT_EQ (out.size(), 1u);
     EXPECT_EQ (out[0].status, 0x86);
     EXPECT_EQ (out[0].offset, 0);
@@ -181,11 +191,14 @@ TEST (OutputStageTable, NeverBeyondUnityAndRecoversFromNonFinite)
     EXPECT_GT (std::abs (c[0]), 0.05f);
 }
 
-TEST (ProcessorAudio, AHostNoteSoundsAndStopsAfterItsRelease)
+TEST (ProcessorAudio, AHostNoteSoundsWhilePausedAndStopsAfterItsRelease)
 {
     SkerrowsProcessor p;
     p.game->recordedSet.store (0);
     p.prepareToPlay (48000.0, 512);
+    p.game->paused.store (1); // silences the world's own lanes, never the host's
+    for (int b = 0; b < 100; ++b)
+        runBlock (p, 512);
 
     auto energy = [&] (std::vector<juce::MidiMessage> in) {
         double sum = 0;
