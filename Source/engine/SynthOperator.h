@@ -81,7 +81,24 @@ struct SynthOperator
     }
 
 private:
-    static double fractional (double x) noexcept { return x - std::floor (x); }
+    /** x - floor(x), bit for bit, without a library call on the common path. */
+    static double fractional (double x) noexcept
+    {
+        if (! (x > -9.0e15 && x < 9.0e15))
+            return x - std::floor (x);   // huge, infinite or NaN
+
+        double whole = (double) (std::int64_t) x;
+        if (whole > x)
+            whole -= 1.0;
+        return x - whole;
+    }
+
+    /** frac(t + 0.5) for t already in [0, 1). */
+    static double halfTurn (double t) noexcept
+    {
+        const double u = t + 0.5;
+        return u >= 1.0 ? u - 1.0 : u;
+    }
 
     /** Linear interpolation in a 2049-entry period table; phase is already in [0, 1). */
     static float periodLookup (const std::vector<float>& table, double phaseNow) noexcept
@@ -141,13 +158,13 @@ inline float SynthOperator::run (const WaveTables& tables, bool released, float 
 
             case synthwave::saw:
             {
-                const double t = fractional (phase + 0.5);
+                const double t = halfTurn (phase);
                 value = 2.0 * t - 1.0 - blep (t, d);
                 break;
             }
 
             case synthwave::square:
-                value = (phase < 0.5 ? 1.0 : -1.0) + blep (phase, d) - blep (fractional (phase + 0.5), d);
+                value = (phase < 0.5 ? 1.0 : -1.0) + blep (phase, d) - blep (halfTurn (phase), d);
                 break;
 
             default:
@@ -160,7 +177,8 @@ inline float SynthOperator::run (const WaveTables& tables, bool released, float 
         constexpr double length = (double) WaveTables::longTableSize;
 
         phase += (double) clock.noiseStep * ((double) frequencyInput + (double) w * (double) frequency / 440.0);
-        phase -= length * std::floor (phase / length);
+        if (! (phase >= 0.0 && phase < length))
+            phase -= length * std::floor (phase / length);
 
         if (! (phase >= 0.0 && phase < length))
             phase = 0.0;
