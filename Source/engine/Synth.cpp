@@ -124,7 +124,7 @@ void Synth::render (float* busA, float* busB, int n) noexcept
                        : v.routingClass == SynthVoice::filtered   ? filteredSum
                                                                    : plainSum;
 
-            v.render (waveTables, vibratoRatios, laneGains[v.routingClass], sum, m, clock, delta);
+            v.render (waveTables, vibratoRatios, laneGains[v.routingClass], sum, m, clock, delta, scratch);
         }
 
         float* a = busA + done;

@@ -88,6 +88,7 @@ private:
     float laneGains[VoiceBus::numLanes][block] {};
     float pumpGains[block] {};
     float vibratoRatios[block] {};
+    SynthVoice::Scratch scratch;
     float padSum[block] {};
     float plainSum[block] {};
     float filteredSum[block] {};

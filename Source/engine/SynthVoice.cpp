@@ -1,5 +1,6 @@
 #include "engine/SynthVoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skerrows
@@ -90,45 +91,84 @@ void SynthVoice::start (const SynthProgram& program, int note, float gain, int r
     }
 }
 
-void SynthVoice::render (const WaveTables& tables, const float* vibrato, const float* gain, float* sum, int n,
-                         const SynthOperator::Clock& clock, double delta) noexcept
+SynthVoice::Scratch::Scratch() noexcept
 {
-    const bool follows = followsVibrato != 0;
-    const int count = operatorCount;
-
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < size; ++i)
     {
-        const float w = follows ? vibrato[i] : 1.0f;
-        const bool isReleased = released != 0;
-        float voiceSum = 0.0f;
+        ones[i] = 1.0f;
+        zeros[i] = voiceOut[i] = discard[i] = 0.0f;
+    }
+}
 
+void SynthVoice::render (const WaveTables& tables, const float* vibrato, const float* gain, float* sum, int n,
+                         const SynthOperator::Clock& clock, double delta, Scratch& scratch) noexcept
+{
+    for (int done = 0; done < n && active != 0;)
+    {
+        int m = n - done < Scratch::size ? n - done : Scratch::size;
+
+        // The samples this voice still sounds: a released voice ends on the sample whose
+        // release clock passes its lifetime.
+        if (released != 0)
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                timeSinceRelease += clock.delta;
+
+                if (timeSinceRelease > lifetimeAfterRelease)
+                {
+                    m = i + 1;
+                    active = 0;
+                    break;
+                }
+            }
+        }
+
+        const float* w = followsVibrato != 0 ? vibrato + done : scratch.ones;
+        const int count = operatorCount;
+
+        // Only inputs that some modulator feeds need clearing; the others read zeros.
+        unsigned frequencyFed = 0, amplitudeFed = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            if (op[k].route == SynthOperator::toFrequency)
+                frequencyFed |= 1u << op[k].target;
+            else if (op[k].route == SynthOperator::toAmplitude)
+                amplitudeFed |= 1u << op[k].target;
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            if ((frequencyFed & (1u << k)) != 0)
+                std::fill (scratch.frequencyIn[k], scratch.frequencyIn[k] + m, 0.0f);
+            if ((amplitudeFed & (1u << k)) != 0)
+                std::fill (scratch.amplitudeIn[k], scratch.amplitudeIn[k] + m, 0.0f);
+        }
+        std::fill (scratch.voiceOut, scratch.voiceOut + m, 0.0f);
+
+        // Modulators sit above their targets, so running from the last operator down gives
+        // every operator its complete inputs.
         for (int k = count - 1; k >= 0; --k)
         {
             auto& o = op[k];
-            const float out = o.run (tables, isReleased, w, clock);
-
-            switch (o.route)
-            {
-                case SynthOperator::toVoice:     voiceSum += out; break;
-                case SynthOperator::toFrequency: op[o.target].frequencyInput += out; break;
-                case SynthOperator::toAmplitude: op[o.target].amplitudeInput += out; break;
-                default: break;
-            }
+            float* dest = o.route == SynthOperator::toVoice      ? scratch.voiceOut
+                        : o.route == SynthOperator::toFrequency  ? scratch.frequencyIn[o.target]
+                        : o.route == SynthOperator::toAmplitude  ? scratch.amplitudeIn[o.target]
+                                                                 : scratch.discard;
+            const float* frequencyIn = (frequencyFed & (1u << k)) != 0 ? scratch.frequencyIn[k] : scratch.zeros;
+            const float* amplitudeIn = (amplitudeFed & (1u << k)) != 0 ? scratch.amplitudeIn[k] : scratch.zeros;
+            o.render (tables, released != 0, w, frequencyIn, amplitudeIn, dest, m, clock);
         }
 
-        sum[i] += voiceSum * gain[i];
-        age += delta;
-
-        if (isReleased)
+        const float* g = gain + done;
+        float* s = sum + done;
+        for (int i = 0; i < m; ++i)
         {
-            timeSinceRelease += clock.delta;
-
-            if (timeSinceRelease > lifetimeAfterRelease)
-            {
-                active = 0;
-                return;
-            }
+            s[i] += scratch.voiceOut[i] * g[i];
+            age += delta;
         }
+
+        done += m;
     }
 }
 

@@ -42,11 +42,26 @@ struct SynthVoice
         timeSinceRelease = 0.0f;
     }
 
-    /** Renders up to n samples, adding voice output * gain[i] into sum[i]. vibrato[i] is the
-        smoothed vibrato ratio per sample. Stops early (and goes inactive) when the release
-        lifetime is over. */
+    /** Working buffers for rendering one span of a voice; the owner keeps one. */
+    struct Scratch
+    {
+        static constexpr int size = 256;
+
+        float frequencyIn[SynthProgram::maxOperators][size];
+        float amplitudeIn[SynthProgram::maxOperators][size];
+        float voiceOut[size];
+        float discard[size];   // output of an operator that feeds nothing
+        float ones[size];      // the vibrato of voices that do not follow it
+        float zeros[size];     // the inputs of operators nothing modulates
+
+        Scratch() noexcept;
+    };
+
+    /** Renders n samples, adding voice output * gain[i] into sum[i]. vibrato[i] is the
+        smoothed vibrato ratio per sample. Stops (and goes inactive) on the sample where the
+        release lifetime is over. */
     void render (const WaveTables& tables, const float* vibrato, const float* gain, float* sum, int n,
-                 const SynthOperator::Clock& clock, double delta) noexcept;
+                 const SynthOperator::Clock& clock, double delta, Scratch& scratch) noexcept;
 };
 
 } // namespace skerrows

@@ -332,9 +332,10 @@ TEST (SynthOperatorMend, NoReadOutsideATableEver)
         o.holdEnd = 100.0f;
         o.phase = 0.0;
         o.frequency = 0.0f;
-        o.frequencyInput = c.input;
 
-        const float out = o.run (tables, false, 1.0f, clock);
+        const float one = 1.0f, input = c.input, noAmplitude = 0.0f;
+        float out = 0.0f;
+        o.render (tables, false, &one, &input, &noAmplitude, &out, 1, clock);
         const double limit = c.wave <= 4 ? 1.0 : (double) skerrows::WaveTables::longTableSize;
         EXPECT_GE (o.phase, 0.0);
         EXPECT_LT (o.phase, limit);
