@@ -1,0 +1,161 @@
+#include "kit/Theme.h"
+
+#if VELTRANE_HAS_BINARY_DATA
+ #include "BinaryData.h"
+#endif
+
+namespace ombry::ui
+{
+
+namespace
+{
+    // The title's system fallback. Linux rarely has the face itself, so a
+    // metric-compatible one stands in; JUCE matches family names exactly.
+    const juce::String& fallbackSerifFamily()
+    {
+        static const juce::String family = []
+        {
+            const auto installed = juce::Font::findAllTypefaceNames();
+            for (const char* name : { "Times New Roman", "Liberation Serif", "Tinos" })
+                if (installed.contains (name))
+                    return juce::String (name);
+            return juce::String ("Times New Roman");
+        }();
+        return family;
+    }
+}
+
+Theme::~Theme()
+{
+    sans = nullptr;
+    serifItalic = nullptr;
+
+    // Every change is saved when it is made; the destructor writes nothing.
+    if (settings != nullptr)
+        settings->setNeedsToBeSaved (false);
+    settings.reset();
+}
+
+juce::PropertiesFile::Options Theme::settingsOptions()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "family";
+    o.filenameSuffix = ".settings";
+    o.folderName = "Ombry";
+    o.osxLibrarySubFolder = "Application Support";
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    o.millisecondsBeforeSaving = -1;
+    o.ignoreCaseOfKeyNames = false;
+    o.commonToAllUsers = false;
+    return o;
+}
+
+juce::File Theme::settingsFile()
+{
+   #if JUCE_MAC
+    return settingsOptions().getDefaultFile();
+   #else
+    // JUCE's own default on Linux is a folder directly under home; the maker's
+    // folder belongs with the other per-user application data.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+               .getChildFile ("Ombry")
+               .getChildFile ("family.settings");
+   #endif
+}
+
+void Theme::loadTypefaces()
+{
+   #if VELTRANE_HAS_BINARY_DATA
+    sans = juce::Typeface::createSystemTypefaceFor (BinaryData::OmbrySans_ttf,
+                                                    (size_t) BinaryData::OmbrySans_ttfSize);
+    serifItalic = juce::Typeface::createSystemTypefaceFor (BinaryData::OmbrySerifItalic_ttf,
+                                                           (size_t) BinaryData::OmbrySerifItalic_ttfSize);
+   #endif
+}
+
+void Theme::initialise()
+{
+    settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
+    reloadSettings();
+    light = true;
+    loadTypefaces();
+    refreshFromSettings();
+}
+
+void Theme::reloadSettings()
+{
+    if (settings == nullptr)
+        return;
+
+    // Start from empty so keys removed by another editor or process disappear here too.
+    settings->getAllProperties().clear();
+
+    const auto file = settings->getFile();
+    if (file.existsAsFile() && file.getSize() <= maxSettingsBytes)
+        settings->reload();
+
+    // Nothing read is ever written back by the destructor.
+    settings->setNeedsToBeSaved (false);
+}
+
+void Theme::refreshFromSettings()
+{
+    reloadSettings();
+    light = settings != nullptr ? settings->getBoolValue (lightKey, true) : true;
+    palette = paletteFor (light);
+}
+
+void Theme::setLight (bool shouldBeLight)
+{
+    reloadSettings();
+    light = shouldBeLight;
+
+    if (settings != nullptr)
+    {
+        settings->setValue (lightKey, light);
+        settings->save();
+        settings->setNeedsToBeSaved (false);
+    }
+
+    palette = paletteFor (light);
+}
+
+Palette Theme::paletteFor (bool forLight) const
+{
+    auto p = Palette::defaults (forLight);
+
+    if (settings != nullptr)
+    {
+        const juce::String prefix (forLight ? lightPrefix : darkPrefix);
+
+        for (int i = 0; i < numTokens; ++i)
+        {
+            const auto key = prefix + tokenName (i);
+            if (! settings->containsKey (key))
+                continue;
+
+            juce::Colour c;
+            if (parseColourOverride (settings->getValue (key), c))
+                *p.colourAt (tokenIndex (i)) = c;
+        }
+    }
+
+    p.deriveCopies();
+    return p;
+}
+
+juce::Font Theme::font (float height) const
+{
+    if (sans != nullptr)
+        return juce::Font (sans).withHeight (height);
+    return juce::Font (height);
+}
+
+juce::Font Theme::titleFont (float height) const
+{
+    if (serifItalic != nullptr)
+        return juce::Font (serifItalic).withHeight (height);
+    return juce::Font (fallbackSerifFamily(), "Italic", height);
+}
+
+} // namespace ombry::ui
