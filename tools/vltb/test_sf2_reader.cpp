@@ -224,7 +224,9 @@ namespace
                 EXPECT_EQ (genValue (global, z, 52, 0), dr.fineTune);
                 const long root = genValue (global, z, 58, -1);
                 if (dr.rootKey >= 0)
+                {
                     EXPECT_EQ (root, dr.rootKey);
+                }
                 if (dr.loopStart >= 0)
                 {
                     const long loopStart = (long) s.loopStart + genValue (global, z, 2, 0) + 32768 * genValue (global, z, 45, 0) - (long) s.start;
