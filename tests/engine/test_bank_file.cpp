@@ -252,6 +252,7 @@ TEST (BankFile, InterpolationNeighboursStayInsideTheBank)
             z.sampleRate = rate;
             w.setProgram (0, { z });
             Rig rig (w);
+            rig.unitGains();
             rig.sampler->start (1, 0, 127, 100, 1.0f, 1);
             const auto out = rig.renderA (4800);
             for (float v : out)
