@@ -5,15 +5,11 @@
 namespace skerrows
 {
 
-void Game::build() noexcept {}
 void Game::world() noexcept {}
 void Game::playerStep() noexcept {}
-void Game::fadeIsles() noexcept {}
 void Game::effectControls() noexcept {}
 void Game::wavesAndDecays() noexcept {}
 bool Game::pickABirdStep() noexcept { return false; }
-void Game::goBack (int) noexcept {}
-void Game::goHome() noexcept {}
 void Game::pickTerrain() noexcept {}
 
 } // namespace skerrows
