@@ -13,8 +13,8 @@ constexpr double twoPi = 6.283185307179586;
 
 void Biquad::set (Type type, double frequency, double q, double rate) noexcept
 {
-    // A frequency at or below zero has no design; keep the section finite instead.
-    const double f = std::clamp (frequency, 1.0, 0.45 * rate);
+    // A frequency at or below zero (or NaN) has no design; keep the section finite instead.
+    const double f = std::min (frequency > 1.0 ? frequency : 1.0, 0.45 * rate);
     const double w0 = twoPi * f / rate;
     const double cosW = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * std::max (q, 1.0e-3));

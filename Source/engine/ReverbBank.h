@@ -52,10 +52,10 @@ public:
         and writes the lines. */
     void writeInputs (int n, const float (*in)[numLanes]) noexcept;
 
+    /** The longest block at any rate. */
     static constexpr int maxBlock = 64;
 
 private:
-
     // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. The ring length
     // is a power of two, so an index is masked off the free-running write count.
     struct Ring

@@ -175,6 +175,34 @@ TEST (EffectsChain, TailFallsBelowMinus90DecibelsWithinThirtySeconds)
     }
 }
 
+TEST (EffectsChain, PlaysAtEveryRate)
+{
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        Effects fx;
+        fx.prepare (rate);
+        fx.setSpace (1.0f);
+        fx.throwNow (0.4f, 0.9f);
+        Noise noise;
+        const int n = (int) rate;
+        std::vector<float> a ((std::size_t) n), l ((std::size_t) n), r ((std::size_t) n);
+        for (auto& x : a)
+            x = 0.5f * noise.next();
+        for (int done = 0; done < n; done += 8192)
+            fx.process (a.data() + done, nullptr, l.data() + done, r.data() + done, std::min (8192, n - done));
+
+        float peak = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (l[(std::size_t) i]) && std::isfinite (r[(std::size_t) i]));
+            peak = std::max ({ peak, std::abs (l[(std::size_t) i]), std::abs (r[(std::size_t) i]) });
+        }
+        EXPECT_GT (peak, 0.05f);
+        EXPECT_LE (peak, 0.98f);
+    }
+}
+
 TEST (EffectsChain, OutputDoesNotDependOnTheRunSplit)
 {
     auto setUp = [] (Rig& rig) {
