@@ -52,6 +52,7 @@ bool Game::prepare (double sampleRate)
     }
 
     synth.prepare (engineRate);
+    effects.prepare (engineRate);
 
     scratchA.assign (maxRun, 0.0f);
     scratchB.assign (maxRun, 0.0f);
@@ -121,13 +122,7 @@ void Game::renderRun (float* left, float* right, int n) noexcept
     std::fill (scratchB.begin(), scratchB.begin() + n, 0.0f);
 
     synth.render (scratchA.data(), scratchB.data(), n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float dry = scratchA[(size_t) i] + scratchB[(size_t) i];
-        left[i] = dry;
-        right[i] = dry;
-    }
+    effects.process (scratchA.data(), scratchB.data(), left, right, n);
 }
 
 //==============================================================================
@@ -150,6 +145,7 @@ void Game::controlTick (int position) noexcept
     spaceTarget = clampTo (spaceAmount.load(), 0.0f, 1.0f);
     if (! std::isfinite (spaceTarget))
         spaceTarget = 0.0f;
+    effects.setSpace (spaceTarget);
 
     const std::uint8_t s = (recordedSet.load() != 0 && bankLoaded != 0) ? 1 : 0;
     if (s != useSamples)
@@ -160,6 +156,7 @@ void Game::controlTick (int position) noexcept
     }
 
     pausedTick = paused.load() != 0 ? 1 : 0;
+    effects.setPaused (pausedTick != 0);
     if (pausedTick != wasPaused)
     {
         wasPaused = pausedTick;
@@ -495,11 +492,38 @@ void Game::releaseAllVoices() noexcept
 
 void Game::setLaneGainsPaused (bool pausing) noexcept
 {
-    auto& bus = synth.bus();
-    bus.setLaneTarget (1, pausing ? 0.0f : VoiceBus::defaultLaneGain);
-    bus.setLaneTarget (2, pausing ? 0.0f : VoiceBus::defaultLaneGain);
-    if (pausing)
-        bus.setLaneTarget (0, 0.0f);
+    for (auto* bus : { &synth.bus(), &effects.sampleBus() })
+    {
+        bus->setLaneTarget (1, pausing ? 0.0f : VoiceBus::defaultLaneGain);
+        bus->setLaneTarget (2, pausing ? 0.0f : VoiceBus::defaultLaneGain);
+        if (pausing)
+            bus->setLaneTarget (0, 0.0f);
+    }
+}
+
+void Game::setPadLaneTarget (float gain) noexcept
+{
+    synth.bus().setLaneTarget (0, gain);
+    effects.sampleBus().setLaneTarget (0, gain);
+}
+
+void Game::chordChangeThrow (float v) noexcept
+{
+    effects.throwNow (v, 0.7f);
+}
+
+void Game::effectControls() noexcept
+{
+    Effects::TickControls c;
+    c.pumping = pointerDown.load() != 0 && ! onLand && altitude >= 0.0 && foundBannerNow() <= 0.0f;
+    c.strokeTimer = strokeTimerNow();
+    c.belowSea = underWater;
+    c.time = time;
+    c.altitude = altitude;
+    c.fog = fog;
+    c.rain = rain;
+    c.storm = storm;
+    effects.tickControls (c, synth.bus());
 }
 
 } // namespace skerrows

@@ -8,6 +8,7 @@
 
 #include "engine/GameInput.h"
 #include "engine/Notes.h"
+#include "engine/Effects.h"
 #include "engine/Random.h"
 #include "engine/Snapshot.h"
 #include "engine/WorldRecord.h"
@@ -315,6 +316,7 @@ public:
 
     // <voices>
     Synth synth;
+    Effects effects;
     // </voices>
 
     std::atomic<std::uint8_t> snapshotLock { 0 };
@@ -322,6 +324,10 @@ public:
     std::atomic<std::uint8_t> worldPending { 0 };
 
 private:
+    // Player values the effects read; the player's part provides them.
+    float foundBannerNow() const noexcept;
+    float strokeTimerNow() const noexcept;
+
     int programFor (int kind) const noexcept;
     void releaseVoices (std::int32_t voice) noexcept;
     void renderRun (float* left, float* right, int n) noexcept;

@@ -9,11 +9,12 @@ void Game::build() noexcept {}
 void Game::world() noexcept {}
 void Game::playerStep() noexcept {}
 void Game::fadeIsles() noexcept {}
-void Game::effectControls() noexcept {}
 void Game::wavesAndDecays() noexcept {}
 bool Game::pickABirdStep() noexcept { return false; }
 void Game::goBack (int) noexcept {}
 void Game::goHome() noexcept {}
 void Game::pickTerrain() noexcept {}
+float Game::foundBannerNow() const noexcept { return 0.0f; }
+float Game::strokeTimerNow() const noexcept { return 0.0f; }
 
 } // namespace skerrows
