@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspMath.h"
+
 namespace skerrows
 {
 
@@ -29,25 +31,30 @@ public:
     /** Feeds one non-negative level into the detector and returns the gain to apply. */
     float run (float level) noexcept
     {
-        envelope += (level - envelope) * (level > envelope ? attackCoef : releaseCoef);
+        detect (level);
         return gainFor (envelope);
     }
 
-    /** The static law: the gain for a detector level e. Levels below 1e-5 or under the
-        threshold get the make-up gain alone. */
-    float gainFor (float e) const noexcept
-    {
-        // Under the threshold the output level equals the input level: no logarithms.
-        return e >= kneeStart ? compressedGain (e) : s.makeUp;
-    }
+    /** Feeds n levels and writes their n gains; the arrays may be the same. The law runs
+        four samples at a time, so a block costs far less than n single calls. */
+    void run (const float* levels, float* gains, int n) noexcept;
+
+    /** The static law: the gain for a detector level e >= 0. Levels below 1e-5 or under
+        the threshold get the make-up gain alone. */
+    Float4 gainFor (Float4 e) const noexcept;
+    float gainFor (float e) const noexcept { return gainFor (Float4 {} + e)[0]; }
 
     float detector() const noexcept { return envelope; }
 
 private:
-    float compressedGain (float e) const noexcept;
+    void detect (float level) noexcept
+    {
+        envelope += (level - envelope) * (level > envelope ? attackCoef : releaseCoef);
+    }
 
     Settings s;
-    float kneeStart = 0.0f; // the threshold as a linear level: below it the law is flat
+    float kneeCurve = 0.0f; // dB of reduction per dB squared into the knee
+    float slope = 0.0f;     // dB of reduction per dB above the knee (negative)
     float attackCoef = 1.0f, releaseCoef = 1.0f;
     float envelope = 0.0f;
 };

@@ -32,53 +32,69 @@ inline float sineTurns (float p) noexcept
     return t * poly;
 }
 
-/** log2 (x) for a positive, normal x, within about 2e-7: the exponent plus an atanh series
-    on the mantissa folded into [sqrt 0.5, sqrt 2). */
-inline float log2Positive (float x) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    int exponent = (int) ((bits >> 23) & 0xFFu) - 127;
-    bits = (bits & 0x007FFFFFu) | 0x3F800000u;
-    float m;
-    std::memcpy (&m, &bits, sizeof (m));
-    if (m > 1.41421356f)
-    {
-        m *= 0.5f;
-        exponent += 1;
-    }
+/** Four floats (and integers) in one SIMD register, through the compiler's vector types. */
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+using UInt4 = std::uint32_t __attribute__ ((vector_size (16)));
 
-    const float t = (m - 1.0f) / (m + 1.0f);
-    const float t2 = t * t;
-    const float series = 1.0f + t2 * (0.33333333f + t2 * (0.2f + t2 * (0.14285714f + t2 * 0.11111111f)));
-    return (float) exponent + 2.8853901f * t * series; // 2 / ln 2
+/** log2 (x) for positive, normal x, within about 1e-7 (relative for large x): the exponent
+    plus a polynomial of degree 8 on the mantissa folded into [sqrt 0.5, sqrt 2). */
+inline Float4 log2Positive (Float4 x) noexcept
+{
+    UInt4 bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    // Move the exponent so that the mantissa lands in [sqrt 0.5, sqrt 2).
+    const UInt4 shifted = (bits - 0x3F3504F3u) & 0xFF800000u;
+    const Float4 exponent = __builtin_convertvector ((Int4) shifted >> 23, Float4);
+    bits -= shifted;
+    Float4 m;
+    std::memcpy (&m, &bits, sizeof (m));
+
+    const Float4 f = m - 1.0f;
+    const Float4 q = 1.44269496f + f * (-0.721352759f + f * (0.480924039f + f * (-0.360241986f
+                   + f * (0.287075611f + f * (-0.248821806f + f * (0.234209851f + f * -0.146203534f))))));
+    return exponent + f * q;
 }
 
-/** 2^y, within about 2e-7 relative, for y in [-126, 126] (clamped there): the nearest
-    integer power from the exponent bits times a Taylor series on the rest. */
-inline float exp2Clamped (float y) noexcept
+/** 2^y, within about 1e-8 relative, for y in [-126, 126] (clamped there): the nearest
+    integer power from the exponent bits times a polynomial on the rest. */
+inline Float4 exp2Clamped (Float4 y) noexcept
 {
-    y = y < -126.0f ? -126.0f : (y > 126.0f ? 126.0f : y);
-    const float rounded = y + (y >= 0.0f ? 0.5f : -0.5f);
-    const int n = (int) rounded; // to nearest, halves away from zero
-    const float u = (y - (float) n) * 0.69314718f; // |u| <= ln 2 / 2
-    const float poly = 1.0f + u * (1.0f + u * (0.5f + u * (0.16666667f + u * (4.1666667e-2f
-                     + u * (8.3333333e-3f + u * (1.3888889e-3f + u * 1.9841270e-4f))))));
-    const std::uint32_t bits = (std::uint32_t) (n + 127) << 23;
-    float scale;
+    y = y < -126.0f ? Float4 {} - 126.0f : y;
+    y = y > 126.0f ? Float4 {} + 126.0f : y;
+    const Float4 rounded = (y + 12582912.0f) - 12582912.0f; // to nearest, by the 1.5 x 2^23 trick
+    const Float4 f = y - rounded;                              // in [-0.5, 0.5]
+    const Float4 poly = 1.0f + f * (0.693147207f + f * (0.240226512f + f * (0.0555032721f
+                      + f * (0.0096180256f + f * (0.00134004322f + f * 0.000154697325f)))));
+    const Int4 bits = (__builtin_convertvector (rounded, Int4) + 127) << 23;
+    Float4 scale;
     std::memcpy (&scale, &bits, sizeof (scale));
     return poly * scale;
 }
 
-/** tanh (x) within about 2e-7 absolute; a NaN gives 1. */
-inline float tanhApprox (float x) noexcept
+/** tanh (x) within about 2e-7 absolute; a NaN gives +-1. */
+inline Float4 tanhApprox (Float4 x) noexcept
 {
-    const float ax = x < 0.0f ? -x : x;
-    if (! (ax < 9.0f))
-        return x < 0.0f ? -1.0f : 1.0f;
-    const float e = exp2Clamped (2.8853901f * ax); // e^(2 |x|)
-    const float t = 1.0f - 2.0f / (e + 1.0f);
-    return x < 0.0f ? -t : t;
+    UInt4 bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const UInt4 sign = bits & 0x80000000u;
+    const UInt4 magnitudeBits = bits & 0x7FFFFFFFu;
+    Float4 ax;
+    std::memcpy (&ax, &magnitudeBits, sizeof (ax));
+
+    const Float4 e = exp2Clamped (2.8853901f * (ax < 9.0f ? ax : Float4 {} + 9.0f)); // e^(2 |x|)
+    const Float4 t = ax < 9.0f ? 1.0f - 2.0f / (e + 1.0f) : Float4 {} + 1.0f;
+    UInt4 out;
+    std::memcpy (&out, &t, sizeof (out));
+    out |= sign;
+    Float4 result;
+    std::memcpy (&result, &out, sizeof (result));
+    return result;
 }
+
+/** One-value forms, for callers outside the vector loops. */
+inline float log2Positive (float x) noexcept { return log2Positive (Float4 {} + x)[0]; }
+inline float exp2Clamped (float y) noexcept { return exp2Clamped (Float4 {} + y)[0]; }
+inline float tanhApprox (float x) noexcept { return tanhApprox (Float4 {} + x)[0]; }
 
 } // namespace skerrows

@@ -113,6 +113,7 @@ void Effects::prepare (double sampleRate)
     throwing.delay = 0.29f;
     tapeSpace = spaceTarget;
     refreshCountdown = refreshInterval;
+    prepared = true;
 }
 
 void Effects::resetStates() noexcept
@@ -224,104 +225,93 @@ void Effects::computeTargets (float* t) const noexcept
     t[fade] = 1.0f;
 }
 
-void Effects::refreshMovingFilters() noexcept
-{
-    darken.set (Biquad::Type::lowPass, cutoffHz, sectionQ, rate);
-    darkenB.set (Biquad::Type::lowPass, std::max (cutoffHz, 3400.0f), sectionQ, rate);
-    throwBandPass.set (Biquad::Type::bandPass, throwing.band, 0.6, rate);
-}
-
 void Effects::process (const float* busA, const float* busB, float* outLeft, float* outRight,
                        int n) noexcept
 {
-    if (n <= 0 || busA == nullptr || outLeft == nullptr || outRight == nullptr)
+    if (n <= 0 || outLeft == nullptr || outRight == nullptr)
         return;
+
+    if (busA == nullptr || ! prepared)
+    {
+        std::fill (outLeft, outLeft + n, 0.0f);
+        std::fill (outRight, outRight + n, 0.0f);
+        return;
+    }
 
     ScopedFlushToZero noDenormals;
 
-    using Float4 = float __attribute__ ((vector_size (16)));
     alignas (16) float targets[paramSlots] {};
     computeTargets (targets);
-
-    const float h = spaceTarget;
-    const float invRate = 1.0f / r;
-    const float tapeBase = 0.016f;
-    const float pingDelayA = 0.375f * r;
-    const float pingDelayB = 0.5625f * r;
 
     // Sums of everything that enters and leaves; a non-finite sum marks a poisoned run.
     float guard = 0.0f;
 
+    for (int done = 0; done < n;)
+    {
+        const int m = std::min (n - done, reverbs.blockLimit());
+        runBlock (busA + done, busB != nullptr ? busB + done : nullptr, outLeft + done, outRight + done,
+                  m, targets, guard);
+        done += m;
+    }
+
+    if (! std::isfinite (guard))
+    {
+        resetStates();
+        std::fill (outLeft, outLeft + n, 0.0f);
+        std::fill (outRight, outRight + n, 0.0f);
+    }
+}
+
+// The chain runs stage by stage over a block short enough that no feedback path inside it
+// closes (every loop runs through a delay or a reverb line longer than the block). Each
+// stage does, for each sample in order, exactly what the per-sample chain does, so the
+// result does not depend on where blocks or runs are cut; and the independent samples of
+// a stage overlap in the processor, where one sample's long chain through the whole path
+// would stall it.
+void Effects::runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                        const float* targets, float& guard) noexcept
+{
+    Block& k = block;
+    const float h = spaceTarget;
+    const float invRate = 1.0f / r;
+
+    // Controls: the smoothers, the modulators, the cutoff glide and the throw's gate.
     for (int i = 0; i < n; ++i)
     {
-        for (int k = 0; k < paramSlots; k += 4)
+        for (int p = 0; p < paramSlots; p += 4)
         {
-            Float4 p, t;
-            std::memcpy (&p, params + k, sizeof (p));
-            std::memcpy (&t, targets + k, sizeof (t));
-            p += (t - p) * paramCoef;
-            std::memcpy (params + k, &p, sizeof (p));
+            Float4 value, target;
+            std::memcpy (&value, params + p, sizeof (value));
+            std::memcpy (&target, targets + p, sizeof (target));
+            value += (target - value) * paramCoef;
+            std::memcpy (params + p, &value, sizeof (value));
         }
+        std::memcpy (k.params[i], params, sizeof (params));
 
-        const float a = busA[i];
-        const float b = busB != nullptr ? busB[i] : 0.0f;
-        guard += a + b;
-
-        // A reverb's output never depends on the input of the same sample, so the four
-        // are read here and fed at the end of the sample.
-        float verbL[4], verbR[4], verbIn[4];
-        reverbs.readOutputs (verbL, verbR);
-
-        // 1-2. Room, then the main compressor on dry plus room.
-        verbIn[roomLane] = params[roomSend] * a;
-        float main = a + 0.47f * (verbL[roomLane] + verbR[roomLane]);
-        main *= mainComp.run (std::abs (main));
-
-        // 3. Darkening low-pass. Bus B counts as in use on every sample: its low-pass always
-        // runs and is always added. A silent bus B settles to exactly zero (denormals are
-        // flushed), which leaves the main path unchanged, and the last filtered voice's tail
-        // is never cut off.
         cutoffHz += (cutoffTargetHz - cutoffHz) * cutoffCoef;
         throwing.band += (throwing.bandTarget - throwing.band) * bandCoef;
-        if (--refreshCountdown <= 0)
-        {
+        k.cutoff[i] = cutoffHz;
+        k.band[i] = throwing.band;
+        k.refresh[i] = --refreshCountdown <= 0;
+        if (k.refresh[i])
             refreshCountdown = refreshInterval;
-            refreshMovingFilters();
-        }
-        main = darken.process (main) + 1.5f * darkenB.process (b);
 
-        // 4. Tape with wow, flutter and drift, and a soft saturation.
-        for (int k = 0; k < 5; ++k)
+        for (int p = 0; p < 5; ++p)
         {
-            phases[k] += phaseSteps[k];
-            if (phases[k] >= 1.0f)
-                phases[k] -= 1.0f;
+            phases[p] += phaseSteps[p];
+            if (phases[p] >= 1.0f)
+                phases[p] -= 1.0f;
         }
 
         tapeSpace += (h - tapeSpace) * tapeSpaceCoef;
         const float s = tapeSpace;
-        tapeLine.write (main);
-        const float tapeDelay = r * (tapeBase
-                                     + (0.0008f + 0.0045f * s * s) * sineTurns (phases[0])
-                                     + (0.0001f + 0.00022f * s) * sineTurns (phases[1])
-                                     + 0.007f * s * s * sineTurns (phases[2]));
-        const float x = 0.6f * tapeLine.read (tapeDelay);
-        const float tape = tapeTone.process (1.5f * (tanhApprox (1.15f * x + 0.03f) / 0.8178f - 0.0366f));
+        k.tapeDelay[i] = r * (0.016f
+                              + (0.0008f + 0.0045f * s * s) * sineTurns (phases[0])
+                              + (0.0001f + 0.00022f * s) * sineTurns (phases[1])
+                              + 0.007f * s * s * sineTurns (phases[2]));
+        k.chorusDelay[i] = r * (0.03f + k.params[i][chorusDepth] * sineTurns (phases[3]));
+        k.pan[i] = 0.9f * sineTurns (phases[4]);
 
-        // 5. Dry and tape.
-        const float mix = main * params[tapeDry] + tape * params[tapeMix];
-
-        // 6. Ping-pong.
-        const float pingA = ping1.read (pingDelayA);
-        const float pingB = ping2.read (pingDelayB);
-        ping1.write (mix * params[pingSend] + params[pingFeedback] * pingLowPass.process (pingB));
-        ping2.write (pingA);
-
-        // 7. Large reverb.
-        verbIn[bigLane] = mix * params[wetBig] + 0.5f * pingB;
-        const float bigL = verbL[bigLane], bigR = verbR[bigLane];
-
-        // 8. Throw: a gated, band-passed feedback delay into its own reverb.
         throwing.sinceChoice += invRate;
         if (throwing.gateLeft > 0.0f)
             throwing.gateLeft -= invRate;
@@ -330,71 +320,182 @@ void Effects::process (const float* busA, const float* busB, float* outLeft, flo
         else
             throwing.envelope += (0.0f - throwing.envelope) * throwReleaseCoef;
         throwing.delay += (throwing.delayTarget - throwing.delay) * 0.0005f;
+        k.throwEnvelope[i] = throwing.envelope;
+        k.throwDelay[i] = throwing.delay * r;
+    }
 
-        const float throwIn = throwHighPass.process (mix);
-        const float tx = throwLine.read (throwing.delay * r);
+    // A reverb's output never depends on its input of the same block: read all four now,
+    // feed them at the end.
+    reverbs.readOutputs (n, k.verbL, k.verbR);
+
+    // 1-3. Room, the main compressor on dry plus room, the darkening low-pass. Bus B counts
+    // as in use on every sample: its low-pass always runs and is always added. A silent bus
+    // B settles to exactly zero (denormals are flushed), which leaves the main path as it
+    // was, and the last filtered voice's tail is never cut off.
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = busA[i];
+        const float b = busB != nullptr ? busB[i] : 0.0f;
+        guard += a + b;
+
+        k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
+        k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
+        k.work[i] = std::abs (k.main[i]);
+    }
+
+    mainComp.run (k.work, k.gain, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float b = busB != nullptr ? busB[i] : 0.0f;
+        const float main = k.main[i] * k.gain[i];
+
+        if (k.refresh[i])
+        {
+            darken.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
+            darkenB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+        }
+        k.main[i] = darken.process (main) + 1.5f * darkenB.process (b);
+    }
+
+    // 4-5. Tape with wow, flutter and drift and a soft saturation, crossfaded with the dry.
+    for (int i = 0; i < n; ++i)
+    {
+        tapeLine.write (k.main[i]);
+        const float x = 0.6f * tapeLine.read (k.tapeDelay[i]);
+        k.work[i] = 1.15f * x + 0.03f;
+    }
+
+    for (int i = 0; i < n; i += 4) // the block arrays are padded to whole vectors
+    {
+        Float4 x;
+        std::memcpy (&x, k.work + i, sizeof (x));
+        x = tanhApprox (x);
+        std::memcpy (k.work + i, &x, sizeof (x));
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float tape = tapeTone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
+        k.mix[i] = k.main[i] * k.params[i][tapeDry] + tape * k.params[i][tapeMix];
+    }
+
+    // 6-7. Ping-pong, and the large reverb's input.
+    const float pingDelayA = 0.375f * r;
+    const float pingDelayB = 0.5625f * r;
+    for (int i = 0; i < n; ++i)
+    {
+        const float* p = k.params[i];
+        const float pingA = ping1.read (pingDelayA);
+        const float pingB = ping2.read (pingDelayB);
+        ping1.write (k.mix[i] * p[pingSend] + p[pingFeedback] * pingLowPass.process (pingB));
+        ping2.write (pingA);
+        k.pingA[i] = pingA;
+        k.pingB[i] = pingB;
+        k.verbIn[i][bigLane] = k.mix[i] * p[wetBig] + 0.5f * pingB;
+    }
+
+    // 8. Throw: a gated, band-passed feedback delay into its own reverb.
+    for (int i = 0; i < n; ++i)
+    {
+        if (k.refresh[i])
+            throwBandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
+
+        const float throwIn = throwHighPass.process (k.mix[i]);
+        const float tx = throwLine.read (k.throwDelay[i]);
         const float fb = throwLowPass.process (throwBandPass.process (tx));
-        const float gated = throwIn * throwing.envelope;
+        const float gated = throwIn * k.throwEnvelope[i];
         throwLine.write (gated + 0.7f * fb);
 
-        verbIn[throwLane] = (0.8f * tx + gated) * 0.85f;
-        const float throwL = verbL[throwLane], throwR = verbR[throwLane];
-        const float tout = (gated * throwComp.run (std::abs (gated)) + tx) * params[throwOut];
+        k.verbIn[i][throwLane] = (0.8f * tx + gated) * 0.85f;
+        k.tx[i] = tx;
+        k.gated[i] = gated;
+        k.work[i] = std::abs (gated);
+    }
 
-        // 9. The pitched cloud: octave, fifth and sub-octave into a long reverb and a chorus.
-        const float low = cloudHighPass.process (mix) * params[cloudSend];
-        const float s1 = octaveUp.run (tout + params[cloudFeedback] * cloudStored + low);
+    throwComp.run (k.work, k.gain, n);
+
+    for (int i = 0; i < n; ++i)
+        k.tout[i] = (k.gated[i] * k.gain[i] + k.tx[i]) * k.params[i][throwOut];
+
+    // 9. The pitched cloud: octave, fifth and sub-octave into a long reverb and a chorus,
+    // whose compressed output feeds the octave back a sample later. The chorus reads only
+    // the reverb's output, so it runs first.
+    for (int i = 0; i < n; ++i)
+    {
+        chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
+        k.cv[i] = chorusLowPass.process (chorusLine.read (k.chorusDelay[i]));
+        k.work[i] = std::abs (k.cv[i]);
+    }
+
+    cloudComp.run (k.work, k.gain, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float* p = k.params[i];
+        const float tout = k.tout[i];
+        const float low = cloudHighPass.process (k.mix[i]) * p[cloudSend];
+        const float s1 = octaveUp.run (tout + p[cloudFeedback] * cloudStored + low);
         const float s2 = fifthUp.run (low);
         const float s3 = octaveDown.run (low);
-        verbIn[cloudLane] = tout + s1 + 0.6f * s2 + 0.5f * s3;
-        const float cloudL = verbL[cloudLane], cloudR = verbR[cloudLane];
-        chorusLine.write ((cloudL + cloudR) * 0.5f);
-        const float cv = chorusLowPass.process (
-            chorusLine.read (r * (0.03f + params[chorusDepth] * sineTurns (phases[3]))));
-        cloudStored = cv * cloudComp.run (std::abs (cv));
+        k.verbIn[i][cloudLane] = tout + s1 + 0.6f * s2 + 0.5f * s3;
+        cloudStored = k.cv[i] * k.gain[i];
+    }
 
-        // 10. Hiss from the effects' own generator.
-        const float noise = hissBandPass.process (
-            (float) (hissNoise.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+    // 10-11. Hiss from the effects' own generator; pan and sum.
+    for (int i = 0; i < n; ++i)
+    {
+        const float* p = k.params[i];
+        const float noise = hissBandPass.process ((float) (hissNoise.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+        const float q = k.pan[i];
+        const float mix = k.mix[i], tx = k.tx[i], cv = k.cv[i];
+        const float pingA = k.pingA[i], pingB = k.pingB[i];
+        const float* verbL = k.verbL[i];
+        const float* verbR = k.verbR[i];
+        const float dry = mix * p[dryCut];
+        const float hissOut = noise * p[hiss];
+        const float throwRet = p[throwReturn];
+        const float cloudGain = p[cloudOut];
 
-        // 11. Pan and sum.
-        const float q = 0.9f * sineTurns (phases[4]);
-        const float dry = mix * params[dryCut];
-        const float hissOut = noise * params[hiss];
-        const float throwRet = params[throwReturn];
-        const float cloudGain = params[cloudOut];
+        const float left = dry + 0.925f * pingA + 0.075f * pingB + verbL[bigLane]
+                         + (tx * (1.0f - std::max (q, 0.0f)) + verbL[throwLane]) * throwRet
+                         + (0.6f * cv + 0.4f * verbL[cloudLane]) * cloudGain + hissOut;
+        const float right = dry + 0.075f * pingA + 0.925f * pingB + verbR[bigLane]
+                          + (tx * (1.0f + std::min (q, 0.0f)) + verbR[throwLane]) * throwRet
+                          + (0.6f * cv + 0.4f * verbR[cloudLane]) * cloudGain + hissOut;
+        k.left[i] = left * p[fade];
+        k.right[i] = right * p[fade];
+    }
 
-        float left = dry + 0.925f * pingA + 0.075f * pingB + bigL
-                   + (tx * (1.0f - std::max (q, 0.0f)) + throwL) * throwRet
-                   + (0.6f * cv + 0.4f * cloudL) * cloudGain + hissOut;
-        float right = dry + 0.075f * pingA + 0.925f * pingB + bigR
-                    + (tx * (1.0f + std::min (q, 0.0f)) + throwR) * throwRet
-                    + (0.6f * cv + 0.4f * cloudR) * cloudGain + hissOut;
-        left *= params[fade];
-        right *= params[fade];
+    // 12. Bus and ceiling compressors, linked.
+    for (int i = 0; i < n; ++i)
+        k.work[i] = std::max (std::abs (k.left[i]), std::abs (k.right[i]));
+    busComp.run (k.work, k.gain, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float gain = k.gain[i] * 0.7f;
+        k.left[i] *= gain;
+        k.right[i] *= gain;
+        k.work[i] = std::max (std::abs (k.left[i]), std::abs (k.right[i]));
+    }
 
-        // 12. Bus and ceiling compressors, linked.
-        const float busGain = busComp.run (std::max (std::abs (left), std::abs (right))) * 0.7f;
-        left *= busGain;
-        right *= busGain;
-        const float ceilingGain = ceilingComp.run (std::max (std::abs (left), std::abs (right)));
-        left *= ceilingGain;
-        right *= ceilingGain;
-        guard += left + right;
+    ceilingComp.run (k.work, k.gain, n);
+    for (int i = 0; i < n; ++i)
+    {
+        k.left[i] *= k.gain[i];
+        k.right[i] *= k.gain[i];
+        guard += k.left[i] + k.right[i];
+    }
 
-        reverbs.writeInputs (verbIn);
+    reverbs.writeInputs (n, k.verbIn);
 
-        // 13. Look-ahead limiter.
+    // 13. Look-ahead limiter.
+    for (int i = 0; i < n; ++i)
+    {
+        float left = k.left[i], right = k.right[i];
         limiter.process (left, right);
         outLeft[i] = left;
         outRight[i] = right;
-    }
-
-    if (! std::isfinite (guard))
-    {
-        resetStates();
-        std::fill (outLeft, outLeft + n, 0.0f);
-        std::fill (outRight, outRight + n, 0.0f);
     }
 }
 

@@ -133,7 +133,8 @@ private:
 
     /** Fills `paramSlots` targets from h, the weather copies and the pause. */
     void computeTargets (float* targets) const noexcept;
-    void refreshMovingFilters() noexcept;
+    void runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                   const float* targets, float& guard) noexcept;
     void resetStates() noexcept;
 
     VoiceBus samples;
@@ -150,6 +151,7 @@ private:
 
     // Smoothed in groups of four lanes; the slot past the last parameter stays 0.
     static constexpr int paramSlots = 16;
+    static_assert (numParams <= paramSlots, "every parameter needs a slot");
     alignas (16) float params[paramSlots] {};
 
     // Per-sample smoothing coefficients.
@@ -183,6 +185,24 @@ private:
 
     ThrowState throwing;
     float cloudStored = 0.0f;
+    bool prepared = false;
+
+    // The per-sample values of one block, passed from stage to stage.
+    struct Block
+    {
+        static constexpr int size = fx::ReverbBank::maxBlock;
+        alignas (16) float params[size][paramSlots];
+        float tapeDelay[size], chorusDelay[size], pan[size];
+        float throwEnvelope[size], throwDelay[size];
+        float cutoff[size], band[size];
+        bool refresh[size];
+        float verbL[size][4], verbR[size][4], verbIn[size][4];
+        float main[size], mix[size], pingA[size], pingB[size], tx[size], gated[size], tout[size], cv[size];
+        float left[size], right[size];
+        float work[size], gain[size]; // levels into a compressor and its gains; the tape's saturation
+    };
+    static_assert (Block::size % 4 == 0, "the vector loops run over whole groups of four");
+    Block block {};
 
     Random hissNoise { 0x9E3779B9u };
 };

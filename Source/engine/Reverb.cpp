@@ -12,11 +12,12 @@ void Reverb::prepare (float rate, float decay, float damping, unsigned seed)
 
 void Reverb::run (float in, float& left, float& right) noexcept
 {
-    float l[ReverbBank::numLanes], r[ReverbBank::numLanes];
-    bank.readOutputs (l, r);
-    bank.writeInputs ({ in, in, in, in });
-    left = l[0];
-    right = r[0];
+    float l[1][ReverbBank::numLanes], r[1][ReverbBank::numLanes];
+    const float x[1][ReverbBank::numLanes] { { in, in, in, in } };
+    bank.readOutputs (1, l, r);
+    bank.writeInputs (1, x);
+    left = l[0][0];
+    right = r[0][0];
 }
 
 } // namespace skerrows::fx

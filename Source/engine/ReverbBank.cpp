@@ -85,6 +85,12 @@ void ReverbBank::prepare (float rate, const Settings (&settings)[numLanes])
         next += numLanes * allPassRing[j] + ringPadding;
     }
 
+    // The shortest read is line 0 at its length less the modulation.
+    float shortest = lengths[0][0];
+    for (int l = 1; l < numLanes; ++l)
+        shortest = std::min (shortest, lengths[0][l]);
+    maxBlockLength = std::clamp ((int) (shortest - modDepth) - 1, 1, maxBlock);
+
     phaseStep = modRate / rate;
     reset();
 }
@@ -94,101 +100,106 @@ void ReverbBank::reset() noexcept
     std::fill (storage.begin(), storage.end(), 0.0f);
     writeCount = 0;
     std::fill (std::begin (damp), std::end (damp), Float4 {});
-    std::fill (std::begin (taps), std::end (taps), Float4 {});
-    tapMean = Float4 {};
+    for (auto& sample : taps)
+        std::fill (std::begin (sample), std::end (sample), Float4 {});
+    std::fill (std::begin (tapMean), std::end (tapMean), Float4 {});
     phase = 0.0f;
 }
 
-void ReverbBank::readOutputs (float (&left)[numLanes], float (&right)[numLanes]) noexcept
+void ReverbBank::readOutputs (int n, float (*left)[numLanes], float (*right)[numLanes]) noexcept
 {
-    phase += phaseStep;
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-    const float m = modDepth * sineTurns (phase);
-
-    if (storage.empty())
+    if (storage.empty()) // not prepared
     {
-        std::fill (std::begin (left), std::end (left), 0.0f);
-        std::fill (std::begin (right), std::end (right), 0.0f);
+        for (int j = 0; j < n; ++j)
+            for (int l = 0; l < numLanes; ++l)
+                left[j][l] = right[j][l] = 0.0f;
         return;
     }
 
-    const UInt4 count = UInt4 {} + writeCount;
-    const UInt4 laneOffset { 0, 1, 2, 3 };
-
-    for (int k = 0; k < numLines; ++k)
+    for (int j = 0; j < n; ++j)
     {
-        // Even lines read at length - m, odd ones at length + m.
-        const Float4 d = lengths[k] + ((k & 1) == 0 ? -m : m);
-        const Int4 whole = __builtin_convertvector (d, Int4);
-        const Float4 frac = d - __builtin_convertvector (whole, Float4);
-        const UInt4 mask = UInt4 {} + lines[k].mask;
-        const UInt4 at = (count - (UInt4) whole) & mask;
-        const UInt4 later4 = (at << 2) + laneOffset;
-        const UInt4 earlier4 = (((at - 1u) & mask) << 2) + laneOffset;
-        const float* data = lines[k].data;
+        phase += phaseStep;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        const float m = modDepth * sineTurns (phase);
+        const std::uint32_t position = writeCount + (std::uint32_t) j;
+        const UInt4 count = UInt4 {} + position;
+        const UInt4 laneOffset { 0, 1, 2, 3 };
+        Float4* v = taps[j];
 
-        const Float4 later { data[later4[0]], data[later4[1]], data[later4[2]], data[later4[3]] };
-        const Float4 earlier { data[earlier4[0]], data[earlier4[1]], data[earlier4[2]], data[earlier4[3]] };
-
-        // Each read walks forward one sample per call, long after its write, and the rest of
-        // the chain pushes it out of cache in between: ask for it ahead of time, once per
-        // cache line (four samples of four lanes).
-        if ((writeCount & 3u) == 0)
+        for (int k = 0; k < numLines; ++k)
         {
-            const UInt4 ahead = (((at + (std::uint32_t) prefetchAhead) & mask) << 2) + laneOffset;
-            for (int l = 0; l < numLanes; ++l)
-                __builtin_prefetch (data + ahead[l]);
+            // Even lines read at length - m, odd ones at length + m.
+            const Float4 d = lengths[k] + ((k & 1) == 0 ? -m : m);
+            const Int4 whole = __builtin_convertvector (d, Int4);
+            const Float4 frac = d - __builtin_convertvector (whole, Float4);
+            const UInt4 mask = UInt4 {} + lines[k].mask;
+            const UInt4 at = (count - (UInt4) whole) & mask;
+            const UInt4 later4 = (at << 2) + laneOffset;
+            const UInt4 earlier4 = (((at - 1u) & mask) << 2) + laneOffset;
+            const float* data = lines[k].data;
+
+            const Float4 later { data[later4[0]], data[later4[1]], data[later4[2]], data[later4[3]] };
+            const Float4 earlier { data[earlier4[0]], data[earlier4[1]], data[earlier4[2]], data[earlier4[3]] };
+
+            // Each read walks forward one sample per call, long after its write, and the rest
+            // of the chain pushes it out of cache in between: ask for it ahead of time, once
+            // per cache line (four samples of four lanes).
+            if ((position & 3u) == 0)
+            {
+                const UInt4 ahead = (((at + (std::uint32_t) prefetchAhead) & mask) << 2) + laneOffset;
+                for (int l = 0; l < numLanes; ++l)
+                    __builtin_prefetch (data + ahead[l]);
+            }
+
+            const Float4 read = later + (earlier - later) * frac;
+            damp[k] += (read - damp[k]) * dampCoef;
+            v[k] = feedback[k] * damp[k];
         }
 
-        const Float4 read = later + (earlier - later) * frac;
-        damp[k] += (read - damp[k]) * dampCoef;
-        taps[k] = feedback[k] * damp[k];
-    }
-
-    const Float4* v = taps;
-    tapMean = 0.25f * (((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])));
-    const Float4 l = 0.5f * (((v[0] - v[2]) + v[4]) - v[6]);
-    const Float4 r = 0.5f * (((v[1] - v[3]) + v[5]) - v[7]);
-
-    for (int lane = 0; lane < numLanes; ++lane)
-    {
-        left[lane] = l[lane];
-        right[lane] = r[lane];
+        tapMean[j] = 0.25f * (((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])));
+        const Float4 l = 0.5f * (((v[0] - v[2]) + v[4]) - v[6]);
+        const Float4 r = 0.5f * (((v[1] - v[3]) + v[5]) - v[7]);
+        std::memcpy (left[j], &l, sizeof (l));
+        std::memcpy (right[j], &r, sizeof (r));
     }
 }
 
-void ReverbBank::writeInputs (const float (&in)[numLanes]) noexcept
+void ReverbBank::writeInputs (int n, const float (*in)[numLanes]) noexcept
 {
     if (storage.empty())
         return;
 
-    Float4 x { in[0], in[1], in[2], in[3] };
-
-    // The all-pass lengths do not depend on the network, so every lane reads the same slot.
-    for (int j = 0; j < numAllPasses; ++j)
+    for (int j = 0; j < n; ++j)
     {
-        const auto& ring = allPasses[j];
-        const std::uint32_t write = writeCount & ring.mask;
-        const std::uint32_t at = (writeCount - (std::uint32_t) allPassWhole[j]) & ring.mask;
-        const std::uint32_t before = (at - 1u) & ring.mask;
+        Float4 x;
+        std::memcpy (&x, in[j], sizeof (x));
 
-        Float4 later, earlier;
-        std::memcpy (&later, ring.data + 4 * at, sizeof (Float4));
-        std::memcpy (&earlier, ring.data + 4 * before, sizeof (Float4));
-        const Float4 c = later + (earlier - later) * allPassFrac[j];
-        const Float4 w = x + allPassGain * c;
-        std::memcpy (ring.data + 4 * write, &w, sizeof (Float4));
-        x = c - allPassGain * w;
+        // The all-pass lengths do not depend on the network, so every lane reads the same slot.
+        for (int a = 0; a < numAllPasses; ++a)
+        {
+            const auto& ring = allPasses[a];
+            const std::uint32_t write = writeCount & ring.mask;
+            const std::uint32_t at = (writeCount - (std::uint32_t) allPassWhole[a]) & ring.mask;
+            const std::uint32_t before = (at - 1u) & ring.mask;
+
+            Float4 later, earlier;
+            std::memcpy (&later, ring.data + 4 * at, sizeof (Float4));
+            std::memcpy (&earlier, ring.data + 4 * before, sizeof (Float4));
+            const Float4 c = later + (earlier - later) * allPassFrac[a];
+            const Float4 w = x + allPassGain * c;
+            std::memcpy (ring.data + 4 * write, &w, sizeof (Float4));
+            x = c - allPassGain * w;
+        }
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            const Float4 out = (x + taps[j][k]) - tapMean[j];
+            std::memcpy (lines[k].data + 4 * (writeCount & lines[k].mask), &out, sizeof (Float4));
+        }
+
+        writeCount = (writeCount + 1u) & (countWrap - 1u);
     }
-
-    for (int k = 0; k < numLines; ++k)
-    {
-        const Float4 out = (x + taps[k]) - tapMean;
-        std::memcpy (lines[k].data + 4 * (writeCount & lines[k].mask), &out, sizeof (Float4));
-    }
-
-    writeCount = (writeCount + 1u) & (countWrap - 1u);
 }
 
 } // namespace skerrows::fx

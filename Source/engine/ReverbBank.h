@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DspMath.h"
+
 namespace skerrows::fx
 {
 
@@ -11,8 +13,8 @@ namespace skerrows::fx
     behind four series all-pass diffusers.
 
     A network's output at a sample depends only on inputs at least one line length old, so
-    one sample is split in two calls: readOutputs() first, then writeInputs() with the
-    inputs of the same sample. Together they are exactly one step of each network.
+    a run of samples is split in two calls: readOutputs() first, then writeInputs() with the
+    inputs of the same samples. Together they are exactly that many steps of each network.
 
     Reads are fractional: a delay of d samples is read between the samples floor (d) and
     floor (d) + 1 behind the write position. Every delay stays inside its line by
@@ -38,17 +40,21 @@ public:
     /** Silences every line and state without allocating. */
     void reset() noexcept;
 
-    /** The first half of a sample: advances the modulation, reads the lines and returns
-        each network's stereo output. */
-    void readOutputs (float (&left)[numLanes], float (&right)[numLanes]) noexcept;
+    /** The most samples one readOutputs() / writeInputs() pair may cover: a block must be
+        shorter than the shortest read delay, so that no read in it needs a write of it. */
+    int blockLimit() const noexcept { return maxBlockLength; }
 
-    /** The second half: diffuses each network's input and writes the lines. */
-    void writeInputs (const float (&in)[numLanes]) noexcept;
+    /** The first half of n samples (1 <= n <= blockLimit()): advances the modulation,
+        reads the lines and returns each network's stereo output, left[i][lane]. */
+    void readOutputs (int n, float (*left)[numLanes], float (*right)[numLanes]) noexcept;
+
+    /** The second half of the same n samples: diffuses each network's input, in[i][lane],
+        and writes the lines. */
+    void writeInputs (int n, const float (*in)[numLanes]) noexcept;
+
+    static constexpr int maxBlock = 64;
 
 private:
-    using Float4 = float __attribute__ ((vector_size (16)));
-    using Int4 = std::int32_t __attribute__ ((vector_size (16)));
-    using UInt4 = std::uint32_t __attribute__ ((vector_size (16)));
 
     // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. The ring length
     // is a power of two, so an index is masked off the free-running write count.
@@ -72,9 +78,11 @@ private:
     float phase = 0.0f;
     float phaseStep = 0.0f;
 
-    // Carried from readOutputs() to writeInputs() of the same sample.
-    Float4 taps[numLines] {};
-    Float4 tapMean {};
+    int maxBlockLength = 1;
+
+    // Carried from readOutputs() to writeInputs() of the same samples.
+    Float4 taps[maxBlock][numLines] {};
+    Float4 tapMean[maxBlock] {};
 };
 
 } // namespace skerrows::fx

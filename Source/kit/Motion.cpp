@@ -2,6 +2,8 @@
 
 #include "kit/SystemMotion.h"
 
+#include <cmath>
+
 namespace ombry::ui
 {
 
@@ -43,6 +45,18 @@ void Motion::setPreferenceSource (std::function<bool()> source)
     auto& state = reducedState();
     state.source = std::move (source);
     state.cache = {};
+}
+
+bool Motion::stepToward (float& value, float target, float step)
+{
+    if (reduced() || std::abs (target - value) <= step)
+    {
+        value = target;
+        return true;
+    }
+
+    value += target > value ? step : -step;
+    return false;
 }
 
 void Motion::fadeInMenu (juce::Component& window)

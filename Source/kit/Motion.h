@@ -15,6 +15,10 @@ struct Motion
         at most once every 3000 ms; in between the last answer is returned. */
     static bool reduced();
 
+    /** One animation step: moves value toward target by step, or onto it when
+        within a step or when motion is reduced. True once value is the target. */
+    static bool stepToward (float& value, float target, float step);
+
     /** Fades a freshly made popup window in over 90 ms; nothing when motion is reduced. */
     static void fadeInMenu (juce::Component& window);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/Compressor.h"
 
@@ -108,4 +109,28 @@ TEST (EffectsCompressor, DetectorAttackAndRelease)
     comp.reset();
     EXPECT_EQ (comp.detector(), 0.0f);
     EXPECT_FLOAT_EQ (comp.run (0.0f), busSettings.makeUp);
+}
+
+TEST (EffectsCompressor, BlockRunMatchesSingleSamples)
+{
+    // The block form computes the law four samples at a time; it must give the same gains,
+    // for any block length.
+    for (const int length : { 1, 3, 4, 7, 64 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << length);
+        Compressor single, block;
+        single.prepare (mainSettings, 48000.0);
+        block.prepare (mainSettings, 48000.0);
+
+        std::vector<float> levels (640), gains (640);
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i] = 2.0f * std::abs (std::sin (0.01f * (float) i)) * (i % 50 < 25 ? 1.0f : 0.01f);
+
+        for (std::size_t i = 0; i + (std::size_t) length <= levels.size(); i += (std::size_t) length)
+            block.run (levels.data() + i, gains.data() + i, length);
+
+        const std::size_t covered = levels.size() / (std::size_t) length * (std::size_t) length;
+        for (std::size_t i = 0; i < covered; ++i)
+            ASSERT_EQ (gains[i], single.run (levels[i])) << "sample " << i;
+    }
 }

@@ -125,20 +125,20 @@ TEST (EffectsReverb, BankLanesMatchSingleReverbs)
     effectstest::Noise noise;
     for (int i = 0; i < 44100; ++i)
     {
-        float in[4];
-        for (auto& x : in)
+        float in[1][4];
+        for (auto& x : in[0])
             x = i < 4000 ? noise.next() : 0.0f;
 
-        float bankL[4], bankR[4];
-        bank.readOutputs (bankL, bankR);
-        bank.writeInputs (in);
+        float bankL[1][4], bankR[1][4];
+        bank.readOutputs (1, bankL, bankR);
+        bank.writeInputs (1, in);
 
         for (int k = 0; k < 4; ++k)
         {
             float l, r;
-            single[k].run (in[k], l, r);
-            ASSERT_EQ (bankL[k], l) << "lane " << k << " sample " << i;
-            ASSERT_EQ (bankR[k], r) << "lane " << k << " sample " << i;
+            single[k].run (in[0][k], l, r);
+            ASSERT_EQ (bankL[0][k], l) << "lane " << k << " sample " << i;
+            ASSERT_EQ (bankR[0][k], r) << "lane " << k << " sample " << i;
         }
     }
 }

@@ -1,6 +1,14 @@
+#include "test_kit_support.h"
+
 #include "kit/KitLookAndFeel.h"
+#include "kit/KnobView.h"
+#include "kit/Panel.h"
 #include "kit/Riso.h"
+#include "kit/SegView.h"
+#include "kit/SignatureView.h"
+#include "kit/SmallButton.h"
 #include "kit/Theme.h"
+#include "kit/TitleView.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +17,7 @@ using namespace ombry::ui;
 namespace
 {
     constexpr int kColumnWidth = 300;
-    constexpr int kHeight = 400;
+    constexpr int kHeight = 670;
     constexpr float kScale = 2.0f;
 
     void caption (juce::Graphics& g, const Theme& t, const juce::String& text, float x, float y)
@@ -162,6 +170,124 @@ namespace
     }
 }
 
+namespace
+{
+    void paintAt (juce::Graphics& g, juce::Component& c, int x, int y)
+    {
+        juce::Graphics::ScopedSaveState s (g);
+        g.setOrigin (x, y);
+        c.paintEntireComponent (g, false);
+    }
+
+    void settle (juce::Component&, std::function<void()> tick, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            tick();
+    }
+
+    // The widgets, at rest and in use.
+    void paintWidgets (juce::Graphics& g, Theme& theme, kittest::GestureProcessor& processor)
+    {
+        const int top = 400;
+
+        Panel card (&theme, "sound palette");
+        card.setSize (280, 258);
+        paintAt (g, card, 10, top);
+
+        TitleView title ({}, &theme, "veltrane");
+        title.setSize (120, 24);
+        paintAt (g, title, 150, top + 4);
+        SignatureView signature ({}, &theme);
+        signature.setSize (40, 16);
+        paintAt (g, signature, 244, top + 8);
+
+        caption (g, theme, "small buttons: idle, hover, pressed, on, on and hover, left", 18, (float) top + 26);
+        struct ButtonState { const char* text; bool hover, pressed, selected; float press; bool left; };
+        const ButtonState buttons[] = {
+            { "map", false, false, false, 0.0f, false }, { "map", true, false, false, 0.0f, false },
+            { "map", true, true, false, 1.0f, false }, { "pause", false, false, true, 0.0f, false },
+            { "pause", true, false, true, 0.0f, false }, { "export midi", false, false, false, 0.0f, true },
+        };
+        int bx = 18;
+        for (const auto& s : buttons)
+        {
+            SmallButton b (theme, s.text);
+            b.setSize (s.left ? 64 : 38, 16);
+            b.hover = s.hover;
+            b.pressed = s.pressed;
+            b.selected = s.selected;
+            b.press = s.press;
+            if (s.left)
+                b.justification = juce::Justification::centredLeft;
+            paintAt (g, b, bx, top + 36);
+            bx += b.getWidth() + 4;
+        }
+
+        caption (g, theme, "knobs: rest, hover, accents 1-4, typing, resetting", 18, (float) top + 58);
+        processor.plain->setValueNotifyingHost (0.62f);
+        const int kx = 24;
+        for (int state = 0; state < 8; ++state)
+        {
+            KnobView knob (theme, *processor.plain, state < 2 ? "level" : (state < 6 ? "fx" : "density"));
+            knob.setSize (44, 57);
+            kittest::Mouse m (knob);
+            if (state >= 1)
+            {
+                m.enter();
+                settle (knob, [&] { knob.timerCallback(); }, 8);
+            }
+            if (state >= 2 && state <= 5)
+            {
+                const int accent = state - 1;
+                knob.accentIndex = [accent] { return accent; };
+                knob.modulation = [] { return 0.85f; };
+            }
+            if (state == 6)
+                knob.beginTyping();
+            if (state == 7)
+            {
+                knob.resetToDefault();
+                settle (knob, [&] { knob.timerCallback(); }, 6);
+            }
+            paintAt (g, knob, kx + (state % 4) * 64, top + 68 + (state / 4) * 62);
+            if (state == 7)
+            {
+                while (knob.isResetting())
+                    knob.timerCallback();
+            }
+            processor.plain->setValueNotifyingHost (0.62f);
+        }
+        kittest::deliverAsyncCalls();
+
+        caption (g, theme, "segmented choices: labelled, blocked, sliding", 18, (float) top + 190);
+        processor.quality->setValueNotifyingHost (1.0f);
+        SegView quality (theme, *processor.quality, "quality", processor.quality->choices);
+        quality.setSize (80, 44);
+        paintAt (g, quality, 18, top + 198);
+
+        processor.density->setValueNotifyingHost (processor.density->convertTo0to1 (2.0f));
+        SegView density (theme, *processor.density, {}, processor.density->choices);
+        density.isBlocked = [] (int k) { return k >= 6; };
+        density.setSize (170, 22);
+        paintAt (g, density, 108, top + 198);
+
+        SegView sliding (theme, *processor.density, {}, processor.density->choices);
+        sliding.setSize (170, 22);
+        juce::Image scratch (juce::Image::ARGB, 170, 22, true);
+        {
+            juce::Graphics sg (scratch);
+            sliding.paintEntireComponent (sg, false);
+        }
+        processor.density->setValueNotifyingHost (processor.density->convertTo0to1 (5.0f));
+        {
+            juce::Graphics sg (scratch);
+            sliding.paintEntireComponent (sg, false);
+        }
+        settle (sliding, [&] { sliding.timerCallback(); }, 13);
+        paintAt (g, sliding, 108, top + 222);
+    }
+}
+
 // Paints every drawing function and look-and-feel element in both palettes
 // into kit-gallery.png in the build folder, for people to look at.
 TEST (KitGallery, PaintsBothPalettes)
@@ -170,6 +296,8 @@ TEST (KitGallery, PaintsBothPalettes)
     Theme theme;
     theme.initialise();
     KitLookAndFeel laf (theme);
+    kittest::GestureProcessor processor;
+    kittest::ScopedReducedMotion motion (false);
 
     juce::Image image (juce::Image::ARGB, (int) (2 * kColumnWidth * kScale), (int) (kHeight * kScale), true);
     {
@@ -183,6 +311,7 @@ TEST (KitGallery, PaintsBothPalettes)
             g.setOrigin (column * kColumnWidth, 0);
             g.reduceClipRegion (0, 0, kColumnWidth, kHeight);
             paintColumn (g, theme, laf);
+            paintWidgets (g, theme, processor);
         }
     }
 
