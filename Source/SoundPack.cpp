@@ -1,3 +1,38 @@
 #include "SoundPack.h"
 
-SkerrowsProcessor::SoundPack::SoundPack() = default;
+#include "AppFolders.h"
+#include "engine/SampleBank.h"
+
+SkerrowsProcessor::SoundPack::SoundPack() : SoundPack (candidates()) {}
+
+SkerrowsProcessor::SoundPack::SoundPack (const juce::Array<juce::File>& files)
+{
+    for (const auto& file : files)
+    {
+        if (! file.existsAsFile())
+            continue;
+
+        const auto size = file.getSize();
+        if (size <= (juce::int64) skerrows::vltb::minPackBytes || size > (juce::int64) skerrows::vltb::maxPackBytes)
+            continue;
+
+        juce::MemoryBlock block;
+        if (! file.loadFileAsData (block) || block.getSize() != (size_t) size)
+            continue;
+
+        bytes.swapWith (block);
+        source = file;
+        return;
+    }
+}
+
+juce::Array<juce::File> SkerrowsProcessor::SoundPack::candidates()
+{
+    const auto binaryFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+
+    juce::Array<juce::File> files;
+    files.add (binaryFolder.getChildFile (fileName));
+    files.add (binaryFolder.getSiblingFile ("Resources").getChildFile (fileName));
+    files.add (veltraneFolder().getChildFile (fileName));
+    return files;
+}

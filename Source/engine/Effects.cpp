@@ -145,8 +145,8 @@ void Effects::setSpace (float h) noexcept
 
 void Effects::tickControls (const TickControls& c, VoiceBus& synthBus) noexcept
 {
+    // Fast-flight pump: two dips per wing stroke while held in flight.
     float phi = 0.0f;
-
     if (c.pumping)
     {
         pumpP += (1.0f - pumpP) * 0.048770575f; // 1 - e^(-3/60)
@@ -156,27 +156,24 @@ void Effects::tickControls (const TickControls& c, VoiceBus& synthBus) noexcept
     {
         pumpP += (0.0f - pumpP) * 0.032789823f; // 1 - e^(-2/60)
     }
-
     const float pump = 1.0f - 0.6f * pumpP * (0.5f - 0.5f * std::cos (phi));
-
-    float cents = 0.0f;
 
     fog = std::clamp (finiteOr (c.fog, 0.0f), 0.0f, 1.0f);
     rain = std::clamp (finiteOr (c.rain, 0.0f), 0.0f, 1.0f);
     const float storm = std::clamp (finiteOr (c.storm, 0.0f), 0.0f, 1.0f);
 
+    // Under water: dark and wavering. Above: darker in fog and storm and near the sea.
+    float cents = 0.0f;
     if (c.belowSea)
     {
         cutoffTargetHz = 650.0f;
-        cents = (float) std::sin (4.4 * c.time) * 6.34765625f;
+        cents = finiteOr ((float) std::sin (4.4 * c.time) * 6.34765625f, 0.0f);
     }
     else
     {
         const double height = std::isfinite (c.altitude) ? std::clamp (c.altitude / 600.0, 0.0, 1.0) : 0.0;
         cutoffTargetHz = (1.0f - 0.45f * storm) * (1.0f - 0.7f * fog) * (float) (2600.0 + 12400.0 * height);
     }
-
-    cents = finiteOr (cents, 0.0f);
 
     for (auto* bus : { &synthBus, &samples })
     {

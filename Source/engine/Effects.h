@@ -42,7 +42,7 @@ public:
     {
         float level = 0.0f;
         float gateLeft = 0.0f;        // s the gate stays open
-        float bandTarget = 1800.0f;   // Hz
+        float bandTarget = 1800.0f;   // Hz; the band-pass starts there
         float delayTarget = 0.29f;    // s
         float sinceChoice = 99.0f;    // s since the delay time was last chosen
         float envelope = 0.0f;
@@ -95,14 +95,14 @@ public:
     /** Runs n samples of bus A and bus B through the chain and writes n samples to each
         output (written, not added). busB may be null for a silent bus B. Denormals are
         flushed for the duration. A run whose input or output is not finite resets every
-        effect state and writes silence, so one bad sample cannot poison the feedback lines. */
+        effect state and writes silence, so one bad sample cannot poison the feedback lines.
+        Before prepare(), or without bus A, it writes silence. */
     void process (const float* busA, const float* busB, float* outLeft, float* outRight,
                   int n) noexcept;
 
     //==============================================================================
     // State, readable for checks
 
-    float space() const noexcept { return spaceTarget; }
     float cutoffTarget() const noexcept { return cutoffTargetHz; }
     float cutoff() const noexcept { return cutoffHz; }
     float pumpLevel() const noexcept { return pumpP; }

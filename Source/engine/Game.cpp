@@ -1,4 +1,5 @@
 #include "engine/Game.h"
+#include "world/Skerrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,8 @@ bool Game::prepare (double sampleRate)
 {
     if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return false;
+
+    const SkerrowsBinding binding (isles);
 
     engineRate = sampleRate;
 
@@ -95,6 +98,7 @@ void Game::process (float* left, float* right, int n) noexcept
     if (n < 1)
         return;
 
+    const SkerrowsBinding binding (isles);
     int position = 0;
 
     while (position < n)

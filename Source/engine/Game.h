@@ -10,6 +10,9 @@
 #include "engine/Notes.h"
 #include "engine/Effects.h"
 #include "engine/Random.h"
+#include "world/Island.h"
+#include "world/Terrain.h"
+#include "world/Things.h"
 #include "engine/Snapshot.h"
 #include "engine/WorldRecord.h"
 #include "engine/Synth.h"
@@ -290,6 +293,176 @@ public:
     // </harmony>
 
     // <worldbuild>
+    // World generation, relocation and return, with build(), fadeIsles(), goBack() and
+    // goHome() declared above. Audio thread (inside the control tick, or prepare's first
+    // call); nothing here allocates.
+
+    using IsleState = skerrows::IsleState;
+
+    /** One findable thing as it lies in this world, with its find record. */
+    struct ThingState
+    {
+        float x = 0.0f, z = 0.0f;
+        std::int32_t isle = -1;          // isle row it lies on, -1 for none (kinds 1..5)
+        std::uint8_t found = 0;
+        std::int32_t kind = 0;           // the kThings placement kind
+        float foundX = 0.0f, foundZ = 0.0f;
+        float foundHeading = 0.0f;
+        float foundDay = 0.4f;           // day phase at the find
+        std::int32_t foundIsle = -1;
+        std::int32_t foundOrder = 0;     // 1..100 in the order of finding, 0 until found
+    };
+
+    /** A rain, fog or storm cell that drifts with the wind and re-forms when its life ends. */
+    struct WeatherPatch
+    {
+        double x = 0.0, z = 0.0;
+        float size = 0.0f;               // full radius, 500..1000
+        float driftX = 0.0f, driftZ = 0.0f;
+        float life = 0.0f;               // seconds, 500..1000
+        float age = 0.0f;
+        float radius = 0.0f;             // current radius, set by the weather update
+        std::int32_t kind = 0;           // 0 rain, 1 fog, 2 storm
+        float phase = 0.0f;
+    };
+
+    /** A mode bird or a village bird. */
+    struct BirdState
+    {
+        double x = 0.0, z = 0.0;
+        float altitude = 0.0f;
+        float heading = 0.0f;            // moving adds (sin, cos) x distance to (x, z)
+        float flap = 0.05f;
+        float wingPhase = 0.0f;
+        float gaitPhase = 0.0f;
+        float countdown = 0.0f;          // seconds left of standing or walking
+        float nextSong = 0.0f;           // game time after which it may sing
+        float cruise = 0.0f;             // altitude the flying bird returns to
+        float flapTimer = 0.0f;
+        float takeoffTimer = 0.0f;
+        std::int32_t seed = 0;
+        std::int32_t species = 0;        // row of kBirds
+        std::uint8_t grounded = 1;
+        std::uint8_t walking = 0;
+        Motif song;
+    };
+
+    /** The whale that circles near the player. */
+    struct Whale
+    {
+        double centreX = 0.0, centreZ = 0.0;
+        float angle = 0.0f;
+        float nextMove = 0.0f;           // game time of the next check of the centre
+        float nextSong = 0.0f;
+        float glow = 0.0f;
+        double x = 0.0, z = 0.0;         // current position on the circle
+        Motif song;
+    };
+
+    static constexpr int numPatches = 161;
+    static constexpr int numModeBirds = 7;
+    static constexpr int numVillageBirds = 14;
+
+    /** Writes the fourteen village birds around row 456 of the current table; their count
+        becomes 14. The caller switches the village itself on. */
+    void makeVillage() noexcept;
+
+    /** Moves authored isle a (0..455) out of sight, with every thing on it (thing b is put on
+        it if it lay elsewhere). At most 240 tries drawn from rng: 1 draw per try rejected by
+        its row, 3 per try that gets further, 1 more on success. False (state unchanged apart
+        from the draws) when no place was found, or with no draw for arguments out of range. */
+    bool relocate (int a, int b) noexcept;
+
+    /** Display height of an unfound thing: ground + 0.3 on a shore, ground + 5 on the sea
+        floor, else the fixed height of its kind. The ground comes from `terrain`, which must
+        have been picked near the thing. */
+    float thingY (int thing) const noexcept;
+
+    /** Clears the world update's own state for a new world: isle life and voice countdowns,
+        deep-water, landmark and glow cooldowns, creatures and their countdowns. */
+    void clearWorldLife() noexcept;
+
+    /** Clears the sound state and landmark cooldowns of one isle that has moved. */
+    void clearIsleLife (int isle) noexcept;
+
+    /** Puts a thing on the shore of an isle row: at angle (thing + 1) x 2.4 and 0.62 (reef),
+        0.4 (volcano) or 0.28 of the radius from the centre, wrapped. */
+    void placeOnShore (int thing, int isle) noexcept;
+
+    /** Sets the player down at a wrapped point: on land where the ground there exceeds 0.3,
+        else in the air at 40; climb 0, not perched. Picks the terrain there. */
+    void landAt (double px, double pz) noexcept;
+
+    /** Distance across the seams between two points, in single precision. Pure. */
+    static float wrappedDistance (double ax, double az, double bx, double bz) noexcept;
+
+    /** A row a relocated isle must keep clear of, with the reach beyond which it is clear
+        along one axis alone (infinite for a row that needs the exact test). */
+    struct RelocateBlocker
+    {
+        float x = 0.0f, z = 0.0f, rough = 0.0f;
+        std::int32_t row = 0;
+    };
+
+    /** Fills relocateBlockers with every row that an isle moving from row a must keep clear
+        of; returns how many. */
+    int gatherBlockers (int a) noexcept;
+
+    // World identity and the engine's own isle table, bound while the world's code runs.
+    std::uint32_t worldSeed = 0;
+    std::int32_t homeThing = 0;
+    double legacyAnchor[2] { 0.0, 0.0 };    // thing 0's place after the latest build
+    IsleTable isles {};
+    IsleState isleStates[numIsles] {};
+    Terrain terrain;
+
+    ThingState things[numThings] {};
+    WeatherPatch patches[numPatches] {};
+    BirdState modeBirds[numModeBirds] {};
+    std::int32_t modeBirdCount = 0;
+    BirdState villageBirds[numVillageBirds] {};
+    std::int32_t villageBirdCount = 0;
+    Whale whale;
+    RelocateBlocker relocateBlockers[numIsles] {};   // scratch of relocate
+
+    // Clocks and weather-sound state that a build resets.
+    float dayPhase = 0.34f;
+    float clock = 0.0f;                     // seconds since build, for the tide
+    float tide = 0.0f;                      // sea-level offset, copied into terrain.tide
+    NoteHandle thunderRumble;               // held rumble, empty when none
+    float rainAccumulator = 0.0f;
+    float rainThrowCountdown = 3.0f;
+    float thunderCountdown = 5.0f;
+    float gustCountdown = 8.0f;
+
+    // Player state a build, goBack and goHome set; start values are a new engine's.
+    float heading = 0.6f;
+    float climb = 0.0f;
+    float speed = 0.0f;
+    float bank = 0.0f;
+    float flapTimer = 0.0f;
+    float flap = 0.05f;
+    float flapBoost = 0.0f;
+    float wingPhase = 0.0f;
+    float strokeTimer = 0.0f;
+    float gaitPhase = 0.0f;
+    float stepTimer = 0.0f;
+    std::int32_t stepCount = 0;
+    float singLevel = 0.0f;
+    float flash = 0.0f;
+    float foundBanner = 0.0f;
+    std::int32_t foundCount = 0;
+    float waveTimer = 3.0f;
+    float throwTimer = 6.0f;
+    float walkTime = 0.0f;
+    float holdTime = 0.0f;
+    float zoom = 1.0f;
+    float cameraOffset[2] { 0.0f, 0.0f };
+    float glideStart[2] { 0.0f, 0.0f };
+    float glideTime = 0.0f;
+    std::uint8_t gliding = 0;
+    std::uint8_t perched = 0;
+    std::uint8_t pickState = 1;
     // </worldbuild>
 
     // <player>
@@ -312,6 +485,13 @@ public:
     void readPublishedWorld (WorldRecord& out) noexcept;
     /** Stages a record for the next tick that wins its try of stagedLock. Message thread. */
     void stageWorld (const WorldRecord& record) noexcept;
+
+    /** The gesture hint to show, -1 none. */
+    std::int32_t hintIndexNow (bool pausedNow, std::int32_t seen) const noexcept;
+    /** Fills the sky, weather, creature, landmark, ring and comet fields of the snapshot. */
+    void publishWorldUpdate (Snapshot& s) const noexcept;
+    /** Switches every isle's sound state off (a world was adopted). */
+    void isleSoundsOff() noexcept;
     // </publish>
 
     // <voices>

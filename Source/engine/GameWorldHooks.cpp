@@ -5,15 +5,13 @@
 namespace skerrows
 {
 
-void Game::build() noexcept {}
 void Game::world() noexcept {}
 void Game::playerStep() noexcept {}
-void Game::fadeIsles() noexcept {}
 void Game::wavesAndDecays() noexcept {}
 bool Game::pickABirdStep() noexcept { return false; }
-void Game::goBack (int) noexcept {}
-void Game::goHome() noexcept {}
-void Game::pickTerrain() noexcept {}
+void Game::pickTerrain() noexcept { terrain.pick (x, altitude, z); }
+void Game::publishWorldUpdate (Snapshot&) const noexcept {}
+void Game::isleSoundsOff() noexcept {}
 float Game::foundBannerNow() const noexcept { return 0.0f; }
 float Game::strokeTimerNow() const noexcept { return 0.0f; }
 

@@ -1,6 +1,7 @@
 #include "engine/SampleVoice.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/Biquad.h"
 #include "engine/VoiceBus.h"
@@ -52,6 +53,18 @@ namespace
         if (t < attack) return t / attack;
         if (t < attack + hold) return 1.0f;
         return -1.0f;
+    }
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+ #error "the bank's samples are read as little-endian 16-bit values"
+#endif
+
+    // Stored sample j (little-endian i16, any alignment) in [-1, 1); j must be in the bank.
+    inline float storedSample (const unsigned char* stored, std::int64_t j) noexcept
+    {
+        std::int16_t v;
+        std::memcpy (&v, stored + 2 * j, sizeof v);
+        return (float) v * (1.0f / 32768.0f);
     }
 
     constexpr float maxPitchCents = 24000.0f;
@@ -199,6 +212,7 @@ void SampleVoice::renderSamples (const SampleBank& bank, float* busA, float* bus
 
     const std::int64_t last = (std::int64_t) bank.sampleCount() - 1;
     const std::int64_t first = (std::int64_t) zone.start;
+    const unsigned char* stored = bank.sampleBytes();
     const double loopStart = (double) zone.loopStart;
     const double loopEnd = (double) zone.loopEnd;
     const double loopLength = loopEnd - loopStart;
@@ -225,10 +239,22 @@ void SampleVoice::renderSamples (const SampleBank& bank, float* busA, float* bus
         const auto i = (std::int64_t) position;
         const float x = (float) (position - (double) i);
 
-        const float p1 = bank.sample (i);
-        const float p0 = i == first ? p1 : bank.sample (i - 1);
-        const float p2 = bank.sample (i + 1 < last ? i + 1 : last);
-        const float p3 = bank.sample (i + 2 < last ? i + 2 : last);
+        // Playing positions lie in [start, end); only the neighbours need keeping inside.
+        float p0, p1, p2, p3;
+        if (i > first && i + 2 <= last)
+        {
+            p0 = storedSample (stored, i - 1);
+            p1 = storedSample (stored, i);
+            p2 = storedSample (stored, i + 1);
+            p3 = storedSample (stored, i + 2);
+        }
+        else
+        {
+            p1 = bank.sample (i);
+            p0 = i == first ? p1 : bank.sample (i - 1);
+            p2 = bank.sample (i + 1 < last ? i + 1 : last);
+            p3 = bank.sample (i + 2 < last ? i + 2 : last);
+        }
 
         const float c1 = 0.5f * (p2 - p0);
         const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;

@@ -73,7 +73,8 @@ int Sampler::allocate (std::int32_t noteId) const noexcept
 
 int Sampler::start (std::int32_t noteId, int program, int key, int velocityByte, float gain, int routingClass) noexcept
 {
-    if (! sampleBank.loaded())
+    // A note quieter than velocity byte 1 starts nothing, whatever the zones' ranges say.
+    if (! sampleBank.loaded() || velocityByte < 1)
         return 0;
 
     program = clampInt (program, 0, 127);

@@ -47,7 +47,7 @@ public:
 
     /** Starts the voices of one note: every zone of the program (clamped to 0..127) whose
         key range holds key (clamped to 0..127), whose velocity range holds velocityByte and
-        which is playable, in bank order, at most four. gain is the note's v (0..1),
+        which is playable, in bank order, at most four; a velocity byte below 1 starts none. gain is the note's v (0..1),
         routingClass 0 pad (follows the vibrato, takes the pump), 1 plain, 2 filtered (bus B),
         3 your playing. Voices are taken first inactive, else the oldest released voice of
         another note, else the oldest voice of another note; when none is left the note's

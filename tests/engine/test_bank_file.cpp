@@ -23,6 +23,16 @@ namespace
         return w;
     }
 
+    // The bank's bytes with the float at `offset` of its first zone overwritten.
+    std::vector<unsigned char> withFirstZoneFloat (const BankWriter& w, size_t offset, float value)
+    {
+        auto bytes = w.bytes();
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, 4);
+        SampleBank::writeU32 (bits, bytes.data() + skerrows::vltb::zonesOffset + offset);
+        return bytes;
+    }
+
     // Renders a quarter second of every program at a few keys; every output sample must be finite.
     bool rendersFinite (Rig& rig)
     {
@@ -174,11 +184,7 @@ TEST (BankFile, ZonesWithAValueThatIsNotFiniteAreSkipped)
             auto good = w.zones[0];
             w.zones.push_back (good);
             w.programs[0].zoneCount = 2;
-            auto bytes = w.bytes();
-            std::uint32_t bits;
-            std::memcpy (&bits, &value, 4);
-            SampleBank::writeU32 (bits, bytes.data() + skerrows::vltb::zonesOffset + offset);
-
+            const auto bytes = withFirstZoneFloat (w, offset, value);
             Rig rig (BankWriter {});
             ASSERT_TRUE (rig.sampler->attach (bytes.data(), bytes.size()));
             EXPECT_EQ (rig.sampler->start (1, 0, 60, 100, 1.0f, 1), 1) << "offset " << offset << " " << value;
@@ -204,12 +210,7 @@ TEST (BankFile, ExtremeFiniteValuesStayFiniteAndInsideTheBank)
     for (size_t offset = 28; offset < 156; offset += 4)
         for (float value : extremes)
         {
-            BankWriter w = oneZoneBank();
-            auto bytes = w.bytes();
-            std::uint32_t bits;
-            std::memcpy (&bits, &value, 4);
-            SampleBank::writeU32 (bits, bytes.data() + skerrows::vltb::zonesOffset + offset);
-
+            const auto bytes = withFirstZoneFloat (oneZoneBank(), offset, value);
             Rig rig (BankWriter {});
             ASSERT_TRUE (rig.sampler->attach (bytes.data(), bytes.size()));
             ASSERT_TRUE (rendersFinite (rig)) << "offset " << offset << " value " << value;
@@ -252,6 +253,7 @@ TEST (BankFile, InterpolationNeighboursStayInsideTheBank)
             z.sampleRate = rate;
             w.setProgram (0, { z });
             Rig rig (w);
+            rig.unitGains();
             rig.sampler->start (1, 0, 127, 100, 1.0f, 1);
             const auto out = rig.renderA (4800);
             for (float v : out)

@@ -64,6 +64,13 @@ TEST (BankSampler, VelocityRangeUsesTheVelocityByte)
     EXPECT_EQ (rig.sampler->start (4, 0, 60, 81, 1.0f, 1), 0);
 }
 
+TEST (BankSampler, AVelocityByteBelowOneStartsNothingEvenForAZoneFromZero)
+{
+    Rig rig (looped ({ { 0, 127 } }, 0, 127));
+    EXPECT_EQ (rig.sampler->start (1, 0, 60, 0, 0.003f, 1), 0);
+    EXPECT_EQ (rig.sampler->start (2, 0, 60, 1, 0.004f, 1), 1);
+}
+
 TEST (BankSampler, ProgramsAreClampedBeforeTheTableLookup)
 {
     BankWriter w = looped ({ { 0, 127 } });

@@ -144,7 +144,7 @@ TEST (GameLoop, InputDisciplines)
     EXPECT_EQ (game->flyToThing.load(), -1);
     EXPECT_EQ (game->seenNewWorld, 3);
     EXPECT_EQ (game->mode, 6) << "mode requests are clamped";
-    EXPECT_FLOAT_EQ ((float) game->time, (float) (t + 0.016666668f));
+    EXPECT_FLOAT_EQ ((float) game->time, 0.016666668f) << "the new world's clock restarts, then one tick";
 
     // Tonic is reduced modulo 12, density clamped.
     game->tonicRequest.store (-1);

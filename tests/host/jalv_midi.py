@@ -1,15 +1,16 @@
 #!/usr/bin/python3
-"""Runs the LV2 bundle in jalv on a private JACK server (dummy driver), plays a looping
+"""Runs the LV2 bundle in jalv on a JACK server of its own (dummy driver), plays a looping
 sequence of overlapping host notes into it with jack_midiseq and checks, with jack_midi_dump
 on both sides, that every host note comes back on MIDI channel 6 with its note-off.
 
 usage: jalv_midi.py <veltrane.lv2> <plug-in URI>
 
-Every process started here is stopped again, also when a check fails or this script is
-killed: the children get SIGTERM when their parent dies.
+Every process started here is stopped again when a check fails, when this script is
+stopped by a signal, when its watchdog fires, and when this script dies.
 """
 
 import ctypes
+import fcntl
 import os
 import re
 import shutil
@@ -17,6 +18,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import uuid
 
@@ -24,6 +26,18 @@ RATE = 48000
 PERIOD = 512
 WAIT_SECONDS = 30        # for the server, ports and exits on a loaded machine
 PLAY_SECONDS = 3.0
+# A period waits for every client (synchronous mode) up to this long: on a loaded machine a
+# late client must not make the server run on and hand the plug-in a period's input twice.
+CLIENT_TIMEOUT_MS = 10000
+TOTAL_SECONDS = 150      # the watchdog's limit for the whole run
+
+# JACK registers at most 8 servers per machine and frees the entry of a server that died
+# without unregistering only when a server of the same name starts. So the server takes
+# one of 8 fixed names, each guarded by a lock file that the server inherits: the name is
+# in use exactly while the lock is held, and a dead server's entry is reclaimed by the
+# next run that takes its name.
+SERVER_SLOTS = 8
+SHM = "/dev/shm"         # where JACK keeps its semaphores and sockets
 
 # A 0.4 s loop: 60 and 64 overlap, 67 stands alone; all events lie 2400 samples apart, so no
 # two fall into one period.
@@ -42,30 +56,37 @@ class Failure(Exception):
 
 
 class Processes:
-    """Background processes with their logs; stop_all ends each of them by its own pid."""
+    """Background processes with their logs; each is stopped by its own pid."""
 
     def __init__(self, folder, env):
         self.folder, self.env = folder, env
         self.running = []
+        self.lock = threading.Lock()
 
-    def start(self, name, args, stdin=subprocess.DEVNULL):
+    def start(self, name, args, stdin=subprocess.DEVNULL, pass_fds=(), death_signal=signal.SIGKILL):
+        """Starts args in the background; the process gets death_signal when this script dies."""
         parent = os.getpid()
 
         def tie_to_parent():
-            libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+            libc.prctl(PR_SET_PDEATHSIG, death_signal)
             if os.getppid() != parent:
                 os._exit(1)
 
-        log = open(os.path.join(self.folder, name + ".log"), "wb")
-        proc = subprocess.Popen(args, stdin=stdin, stdout=log, stderr=subprocess.STDOUT,
-                                env=self.env, preexec_fn=tie_to_parent)
+        with open(os.path.join(self.folder, name + ".log"), "wb") as log:
+            proc = subprocess.Popen(args, stdin=stdin, stdout=log, stderr=subprocess.STDOUT,
+                                    env=self.env, preexec_fn=tie_to_parent, pass_fds=pass_fds)
         proc.log_name = name
-        self.running.append(proc)
+        with self.lock:
+            self.running.append(proc)
         return proc
 
     def log(self, proc):
         with open(os.path.join(self.folder, proc.log_name + ".log"), "rb") as f:
             return f.read().decode("utf-8", "replace")
+
+    def print_logs(self):
+        for proc in list(self.running):
+            print("---- %s log ----\n%s" % (proc.log_name, self.log(proc)[-4000:]), flush=True)
 
     @staticmethod
     def stop(proc, sig=signal.SIGTERM, grace=10.0):
@@ -81,46 +102,142 @@ class Processes:
             proc.wait()
             return False
 
-    def stop_all(self):
-        # A second termination signal must not cut the clean-up short.
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            signal.signal(number, signal.SIG_IGN)
+    def stop_all(self, grace=10.0):
         # Clients first, the server last.
-        for proc in reversed(self.running):
+        with self.lock:
+            procs = list(reversed(self.running))
+        for proc in procs:
             if proc.stdin:
                 try:
                     proc.stdin.close()
                 except OSError:
                     pass
-            self.stop(proc)
+            self.stop(proc, grace=grace)
 
 
-def jack(env, *args):
-    result = subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            stdin=subprocess.DEVNULL, timeout=WAIT_SECONDS + 15)
-    return result.returncode, result.stdout.decode("utf-8", "replace")
+class JackControl:
+    """A client of this run's own on its server, through libjack itself: JACK's command-line
+    tools (jack_lsp, jack_connect, jack_wait) open clients of one fixed name, and JACK keeps a
+    client's socket under its name alone, so those collide between runs on other servers."""
+
+    NO_START_SERVER, SERVER_NAME = 0x01, 0x04
+
+    def __init__(self):
+        self.lib = ctypes.CDLL("libjack.so.0")
+        self.lib.jack_client_open.restype = ctypes.c_void_p
+        self.lib.jack_get_ports.restype = ctypes.POINTER(ctypes.c_char_p)
+        self.lib.jack_get_ports.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_ulong]
+        self.lib.jack_connect.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p]
+        self.lib.jack_client_close.argtypes = [ctypes.c_void_p]
+        self.lib.jack_free.argtypes = [ctypes.c_void_p]
+        # Failed attempts while a server starts are expected; the last message explains a failure.
+        self.messages = []
+        self.on_message = ctypes.CFUNCTYPE(None, ctypes.c_char_p)(
+            lambda text: self.messages.append(text.decode("utf-8", "replace")))
+        self.lib.jack_set_error_function(self.on_message)
+        self.lib.jack_set_info_function(self.on_message)
+        self.client = None
+
+    def open(self, server, name, jackd):
+        """Connects to server once it is up; Failure when jackd ends first or takes too long."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            status = ctypes.c_int(0)
+            self.client = self.lib.jack_client_open(name.encode(), self.NO_START_SERVER | self.SERVER_NAME,
+                                                    ctypes.byref(status), server.encode())
+            if self.client:
+                return
+            if jackd.poll() is not None:
+                raise Failure("jackd ended (status %s)" % jackd.returncode)
+            if time.monotonic() > deadline:
+                raise Failure("the JACK server %s did not start in %d s: %s"
+                              % (server, WAIT_SECONDS, self.messages[-1:] or "no message"))
+            time.sleep(0.1)
+
+    def close(self):
+        if self.client:
+            self.lib.jack_client_close(self.client)
+            self.client = None
+
+    def ports(self):
+        found = self.lib.jack_get_ports(self.client, None, None, 0)
+        names = set()
+        if found:
+            i = 0
+            while found[i] is not None:
+                names.add(found[i].decode("utf-8", "replace"))
+                i += 1
+            self.lib.jack_free(found)
+        return names
+
+    def wait_for_ports(self, ports, watched):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            missing = [p for p in ports if p not in self.ports()]
+            if not missing:
+                return
+            for proc in watched:
+                if proc.poll() is not None:
+                    raise Failure("%s ended (status %s) before its ports appeared" % (proc.log_name, proc.returncode))
+            if time.monotonic() > deadline:
+                raise Failure("ports missing after %d s: %s" % (WAIT_SECONDS, ", ".join(missing)))
+            time.sleep(0.1)
+
+    def connect(self, source, destination):
+        # A client's ports appear before it is activated, and until then they cannot be connected.
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            status = self.lib.jack_connect(self.client, source.encode(), destination.encode())
+            if status == 0:
+                return
+            if time.monotonic() > deadline:
+                raise Failure("cannot connect %s to %s (%d): %s" % (source, destination, status, self.messages[-1:]))
+            time.sleep(0.05)
 
 
-def wait_for_ports(env, ports, watched):
+def remove_leftovers(server):
+    """Removes the semaphores and socket a killed server of this name left in /dev/shm.
+    Only while holding the name's lock: no server of that name runs then."""
+    for name in os.listdir(SHM):
+        if name.startswith("jack_sem.%d_%s_" % (os.getuid(), server)) or name.startswith("jack_%s_" % server):
+            try:
+                os.unlink(os.path.join(SHM, name))
+            except OSError:
+                pass
+
+
+def start_server(procs, control, control_name):
+    """Starts jackd under a free slot name; returns (process, server name)."""
     deadline = time.monotonic() + WAIT_SECONDS
+    failures = []
     while True:
-        _, listing = jack(env, "jack_lsp")
-        present = set(listing.split())
-        missing = [p for p in ports if p not in present]
-        if not missing:
-            return
-        for proc in watched:
-            if proc.poll() is not None:
-                raise Failure("%s ended (status %s) before its ports appeared" % (proc.log_name, proc.returncode))
+        for slot in range(SERVER_SLOTS):
+            path = os.path.join(tempfile.gettempdir(), "veltrane-jack-slot-%d.lock" % slot)
+            lock = os.open(path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o666)
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                os.close(lock)
+                continue
+            server = "veltrane_host_%d" % slot
+            remove_leftovers(server)
+            try:
+                # A server whose parent died may still unregister itself.
+                jackd = procs.start("jackd", ["jackd", "-n", server, "--no-realtime", "--sync",
+                                              "--timeout", str(CLIENT_TIMEOUT_MS),
+                                              "-d", "dummy", "-r", str(RATE), "-p", str(PERIOD)],
+                                    pass_fds=(lock,), death_signal=signal.SIGTERM)
+            finally:
+                os.close(lock)   # the server holds the lock from here on
+            try:
+                control.open(server, control_name, jackd)
+                return jackd, server
+            except Failure as failure:
+                procs.stop(jackd)
+                failures.append("%s: %s: %s" % (server, failure, procs.log(jackd).strip()[-400:]))
         if time.monotonic() > deadline:
-            raise Failure("ports missing after %d s: %s" % (WAIT_SECONDS, ", ".join(missing)))
-        time.sleep(0.1)
-
-
-def connect(env, source, destination):
-    status, text = jack(env, "jack_connect", source, destination)
-    if status != 0:
-        raise Failure("jack_connect %s %s: %s" % (source, destination, text.strip()))
+            raise Failure("no JACK server could start:\n  " + "\n  ".join(failures[-SERVER_SLOTS:]))
+        time.sleep(0.5)
 
 
 def read_dump(text):
@@ -173,75 +290,62 @@ def check_echo(sent, received):
     raise Failure("channel 6 does not echo the host notes:\n  sent     %s\n  received %s" % (sent, received))
 
 
-def run(bundle, uri, folder):
-    server = "veltrane-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
-    home = os.path.join(folder, "home")
-    os.mkdir(home)
-    env = dict(os.environ, JACK_DEFAULT_SERVER=server, JACK_NO_START_SERVER="1",
-               LV2_PATH=os.path.dirname(bundle), HOME=home)
-    procs = Processes(folder, env)
+def run(uri, procs, control, token):
+    inst, out_name, in_name, seq_name, control_name = (
+        "vt_%s_%s" % (role, token) for role in ("inst", "out", "in", "seq", "control"))
+
+    jackd, server = start_server(procs, control, control_name)
+    procs.env["JACK_DEFAULT_SERVER"] = server
+
+    # jalv runs until its standard input ends.
+    jalv = procs.start("jalv", ["jalv", "-x", "-n", inst, uri], stdin=subprocess.PIPE)
+    # JUCE names the LV2 MIDI ports by their symbols "in" and "out".
+    control.wait_for_ports([inst + p for p in (":in", ":out", ":audio_out_1", ":audio_out_2")], [jackd, jalv])
+
+    out_dump = procs.start("out_dump", ["jack_midi_dump", out_name])
+    in_dump = procs.start("in_dump", ["jack_midi_dump", in_name])
+    control.wait_for_ports([out_name + ":input", in_name + ":input"], [jackd, jalv, out_dump, in_dump])
+    control.connect(inst + ":out", out_name + ":input")
+
+    seq_args = ["jack_midiseq", seq_name, str(LOOP)]
+    for start, note, length in NOTES:
+        seq_args += [str(start), str(note), str(length)]
+    seq = procs.start("seq", seq_args)
+    control.wait_for_ports([seq_name + ":out"], [jackd, jalv, seq])
+    control.connect(seq_name + ":out", in_name + ":input")
+    control.connect(seq_name + ":out", inst + ":in")
+
+    time.sleep(PLAY_SECONDS)
+    for proc in (jackd, jalv, out_dump, in_dump, seq):
+        if proc.poll() is not None:
+            raise Failure("%s ended early (status %s)" % (proc.log_name, proc.returncode))
+
+    # Closing the sequencer drops both of its connections between two periods, so the
+    # reference and the plug-in saw the same last event.
+    if not procs.stop(seq):
+        raise Failure("jack_midiseq did not end on SIGTERM")
+    time.sleep(0.5)
+    for dump in (out_dump, in_dump):
+        if not procs.stop(dump, signal.SIGINT):
+            raise Failure("%s did not end on SIGINT" % dump.log_name)
+
+    jalv.stdin.close()
     try:
-        jackd = procs.start("jackd", ["jackd", "-n", server, "--no-realtime",
-                                      "-d", "dummy", "-r", str(RATE), "-p", str(PERIOD)])
-        status, text = jack(env, "jack_wait", "-w", "-t", str(WAIT_SECONDS))
-        if status != 0 or jackd.poll() is not None:
-            raise Failure("the JACK server %s did not start: %s" % (server, text.strip()))
+        jalv.wait(timeout=WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure("jalv did not end at the end of its input")
+    if jalv.returncode != 0:
+        raise Failure("jalv ended with status %d" % jalv.returncode)
 
-        # jalv runs until its standard input ends.
-        jalv = procs.start("jalv", ["jalv", "-x", "-n", "inst", uri], stdin=subprocess.PIPE)
-        # JUCE names the LV2 MIDI ports by their symbols "in" and "out".
-        wait_for_ports(env, ["inst:in", "inst:out", "inst:audio_out_1", "inst:audio_out_2"], [jackd, jalv])
-
-        out_dump = procs.start("out_dump", ["jack_midi_dump", "out_dump"])
-        in_dump = procs.start("in_dump", ["jack_midi_dump", "in_dump"])
-        wait_for_ports(env, ["out_dump:input", "in_dump:input"], [jackd, jalv, out_dump, in_dump])
-        connect(env, "inst:out", "out_dump:input")
-
-        seq_args = ["jack_midiseq", "seq", str(LOOP)]
-        for start, note, length in NOTES:
-            seq_args += [str(start), str(note), str(length)]
-        seq = procs.start("seq", seq_args)
-        wait_for_ports(env, ["seq:out"], [jackd, jalv, seq])
-        connect(env, "seq:out", "in_dump:input")
-        connect(env, "seq:out", "inst:in")
-
-        time.sleep(PLAY_SECONDS)
-        for proc in (jackd, jalv, out_dump, in_dump, seq):
-            if proc.poll() is not None:
-                raise Failure("%s ended early (status %s)" % (proc.log_name, proc.returncode))
-
-        # Closing the sequencer drops both of its connections between two periods, so the
-        # reference and the plug-in saw the same last event.
-        if not procs.stop(seq):
-            raise Failure("jack_midiseq did not end on SIGTERM")
-        time.sleep(0.5)
-        for dump in (out_dump, in_dump):
-            if not procs.stop(dump, signal.SIGINT):
-                raise Failure("%s did not end on SIGINT" % dump.log_name)
-
-        jalv.stdin.close()
-        try:
-            jalv.wait(timeout=WAIT_SECONDS)
-        except subprocess.TimeoutExpired:
-            raise Failure("jalv did not end at the end of its input")
-        if jalv.returncode != 0:
-            raise Failure("jalv ended with status %d" % jalv.returncode)
-
-        sent = [e for e in map(note_event, read_dump(procs.log(in_dump))) if e]
-        layer = []
-        for message in read_dump(procs.log(out_dump)):
-            if (message[0] & 0x0F) == LAYER_CHANNEL and message[0] < 0xF0:
-                layer.append(note_event(message) or ("other", tuple(message)))
-        check_echo(sent, layer)
-        offs = sum(1 for kind, _ in layer if kind == "off")
-        print("jalv: %d host note events sent, %d came back on channel 6 (%d note-offs)"
-              % (len(sent), len(layer), offs))
-    except Failure:
-        for proc in procs.running:
-            print("---- %s log ----\n%s" % (proc.log_name, procs.log(proc)[-4000:]))
-        raise
-    finally:
-        procs.stop_all()
+    sent = [e for e in map(note_event, read_dump(procs.log(in_dump))) if e]
+    layer = []
+    for message in read_dump(procs.log(out_dump)):
+        if (message[0] & 0x0F) == LAYER_CHANNEL and message[0] < 0xF0:
+            layer.append(note_event(message) or ("other", tuple(message)))
+    check_echo(sent, layer)
+    offs = sum(1 for kind, _ in layer if kind == "off")
+    print("jalv: %d host note events sent, %d came back on channel 6 (%d note-offs)"
+          % (len(sent), len(layer), offs))
 
 
 def main():
@@ -253,24 +357,49 @@ def main():
         print("FAIL: no LV2 bundle at " + bundle)
         return 1
 
+    folder = tempfile.mkdtemp(prefix="veltrane-jalv-")
+    home = os.path.join(folder, "home")
+    os.mkdir(home)
+    env = dict(os.environ, JACK_NO_START_SERVER="1", LV2_PATH=os.path.dirname(bundle), HOME=home)
+    procs = Processes(folder, env)
+    control = JackControl()
+
+    # A libjack call can block for good when a server hangs, and a blocked call holds off
+    # Python's signal handlers: the watchdog thread ends everything by itself then.
+    def give_up():
+        print("FAIL: the run took longer than %d s" % TOTAL_SECONDS, flush=True)
+        procs.print_logs()
+        procs.stop_all(grace=3.0)
+        shutil.rmtree(folder, ignore_errors=True)
+        os._exit(1)
+    watchdog = threading.Timer(TOTAL_SECONDS, give_up)
+    watchdog.daemon = True
+    watchdog.start()
+
     # A termination signal unwinds through the clean-up like a failure does.
     def on_signal(number, _frame):
         raise Failure("stopped by signal %d" % number)
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, on_signal)
 
-    folder = tempfile.mkdtemp(prefix="veltrane-jalv-")
+    status = 1
     try:
-        run(bundle, sys.argv[2], folder)
-        return 0
+        run(sys.argv[2], procs, control, "%d_%s" % (os.getpid(), uuid.uuid4().hex[:8]))
+        status = 0
     except Failure as failure:
         print("FAIL: %s" % failure)
-        return 1
+        procs.print_logs()
     except subprocess.TimeoutExpired as timeout:
         print("FAIL: %s took longer than %s s" % (" ".join(timeout.cmd), timeout.timeout))
-        return 1
+        procs.print_logs()
     finally:
+        # A second termination signal must not cut the clean-up short.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN)
+        control.close()
+        procs.stop_all()
         shutil.rmtree(folder, ignore_errors=True)
+    return status
 
 
 if __name__ == "__main__":

@@ -1,0 +1,93 @@
+// The process-wide sound pack: which file it takes, what it refuses, and its sharing.
+
+#include <gtest/gtest.h>
+
+#include "SoundPack.h"
+#include "engine/SampleBank.h"
+
+namespace
+{
+    using Pack = SkerrowsProcessor::SoundPack;
+
+    struct Folder
+    {
+        Folder() { root.createDirectory(); }
+        ~Folder() { root.deleteRecursively(); }
+
+        juce::File write (const juce::String& path, size_t size, char fill = 'b')
+        {
+            auto f = root.getChildFile (path);
+            f.getParentDirectory().createDirectory();
+            juce::MemoryBlock block (size);
+            block.fillWith ((juce::uint8) fill);
+            f.replaceWithData (block.getData(), block.getSize());
+            return f;
+        }
+
+        juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("bank-pack-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    };
+}
+
+TEST (BankPack, TakesTheFirstFileThatQualifies)
+{
+    Folder dir;
+    auto small = dir.write ("a/sounds.vltb", 1024);
+    auto folder = dir.root.getChildFile ("b/sounds.vltb");
+    folder.createDirectory();
+    auto bundle = dir.write ("c/sounds.vltb", 1025, 'c');
+    auto world = dir.write ("d/sounds.vltb", 4000, 'd');
+    auto missing = dir.root.getChildFile ("e/sounds.vltb");
+
+    Pack pack (juce::Array<juce::File> { missing, small, folder, bundle, world });
+    ASSERT_TRUE (pack.loaded());
+    EXPECT_EQ (pack.size(), 1025u);
+    EXPECT_EQ (pack.source, bundle) << "the bundle's bank wins over the world folder's";
+    EXPECT_EQ (static_cast<const char*> (pack.data())[0], 'c');
+
+    Pack none (juce::Array<juce::File> { missing, small, folder });
+    EXPECT_FALSE (none.loaded());
+    EXPECT_EQ (none.size(), 0u);
+}
+
+TEST (BankPack, A1030ByteFileLoadsButFailsTheHeaderTest)
+{
+    Folder dir;
+    auto file = dir.write ("sounds.vltb", 1030);
+    {
+        // A real header, but too short for it.
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        auto* p = static_cast<unsigned char*> (block.getData());
+        skerrows::SampleBank::writeU32 (skerrows::vltb::magic, p);
+        skerrows::SampleBank::writeU32 (1, p + 4);
+        skerrows::SampleBank::writeU32 (128, p + 8);
+        skerrows::SampleBank::writeU32 (0, p + 12);
+        skerrows::SampleBank::writeU32 (0, p + 16);
+        file.replaceWithData (block.getData(), block.getSize());
+    }
+
+    Pack pack (juce::Array<juce::File> { file });
+    ASSERT_TRUE (pack.loaded());
+    skerrows::SampleBank bank;
+    EXPECT_FALSE (bank.attach (pack.data(), pack.size()));
+}
+
+TEST (BankPack, LooksNextToTheBinaryThenInResourcesThenTheWorldFolder)
+{
+    const auto files = Pack::candidates();
+    ASSERT_EQ (files.size(), 3);
+    const auto binaryFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    EXPECT_EQ (files[0], binaryFolder.getChildFile ("sounds.vltb"));
+    EXPECT_EQ (files[1], binaryFolder.getSiblingFile ("Resources").getChildFile ("sounds.vltb"));
+    EXPECT_EQ (files[2].getFileName(), juce::String ("sounds.vltb"));
+    EXPECT_EQ (files[2].getParentDirectory().getFileName(), juce::String ("veltrane"));
+}
+
+TEST (BankPack, InstancesShareOneLivingCopy)
+{
+    juce::SharedResourcePointer<Pack> first;
+    juce::SharedResourcePointer<Pack> second;
+    EXPECT_EQ (&first.get(), &second.get());
+    EXPECT_EQ (first.getReferenceCount(), 2);
+}
