@@ -55,6 +55,7 @@ bool Game::prepare (double sampleRate)
     }
 
     synth.prepare (engineRate);
+    sampler.prepare (engineRate);
     effects.prepare (engineRate);
 
     scratchA.assign (maxRun, 0.0f);
@@ -126,6 +127,7 @@ void Game::renderRun (float* left, float* right, int n) noexcept
     std::fill (scratchB.begin(), scratchB.begin() + n, 0.0f);
 
     synth.render (scratchA.data(), scratchB.data(), n);
+    sampler.render (scratchA.data(), scratchB.data(), n, effects.sampleBus());
     effects.process (scratchA.data(), scratchB.data(), left, right, n);
 }
 
@@ -346,7 +348,19 @@ NoteHandle Game::on (int kind, int note, float velocity, float duration, int pro
     const float v = std::min (g, 1.0f);
 
     if (! useSamples)
+    {
         handle.voice = synth.start (program, note, v, routing);
+    }
+    else
+    {
+        const int velocityByte = (int) std::lround (127.0f * v);
+        if (bankLoaded && velocityByte >= 1)
+        {
+            sampleIdCounter = Sampler::nextNoteId (sampleIdCounter);
+            const int started = sampler.start (sampleIdCounter, program, note, velocityByte, v, routing);
+            handle.voice = started > 0 ? (sampleIdCounter | NoteHandle::sampledBit) : -1;
+        }
+    }
 
     const int midiVelocity = std::max (1, (int) std::lround (127.0f * g));
     sendMidi ((std::uint8_t) (0x90 | handle.channel), (std::uint8_t) note, (std::uint8_t) midiVelocity);
@@ -487,11 +501,14 @@ void Game::releaseVoices (std::int32_t voice) noexcept
 {
     if ((voice & NoteHandle::sampledBit) == 0)
         synth.release (voice);
+    else
+        sampler.release (voice & ~NoteHandle::sampledBit);
 }
 
 void Game::releaseAllVoices() noexcept
 {
     synth.releaseAll();
+    sampler.releaseAll();
 }
 
 void Game::setLaneGainsPaused (bool pausing) noexcept

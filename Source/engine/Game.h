@@ -10,6 +10,7 @@
 #include "engine/Notes.h"
 #include "engine/Effects.h"
 #include "engine/Random.h"
+#include "engine/Sampler.h"
 #include "world/Island.h"
 #include "world/Terrain.h"
 #include "world/Things.h"
@@ -496,6 +497,7 @@ public:
 
     // <voices>
     Synth synth;
+    Sampler sampler;
     Effects effects;
     // </voices>
 
