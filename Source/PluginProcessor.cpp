@@ -7,8 +7,6 @@
 
 namespace
 {
-    constexpr juce::int64 maxBankSize = (juce::int64) 512 * 1024 * 1024;
-
     juce::String volumeText (float v, int)
     {
         if (v > 0.05f)
@@ -107,6 +105,7 @@ SkerrowsProcessor::SkerrowsProcessor()
     game->auditionProgram.store (-1);
     game->recordedSet.store (1);
     game->seedRequest.store (juce::Random::getSystemRandom().nextInt() | 1);
+    game->bankLoaded = game->sampler.attach (soundPack->data(), soundPack->size()) ? 1 : 0;
 
     game->prepare (48000.0);
 

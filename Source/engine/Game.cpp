@@ -1,4 +1,5 @@
 #include "engine/Game.h"
+#include "world/Skerrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,8 @@ bool Game::prepare (double sampleRate)
     if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return false;
 
+    const SkerrowsBinding binding (isles);
+
     engineRate = sampleRate;
 
     // Held notes, pending note-offs and sounding voices are ended before the pools are emptied,
@@ -52,6 +55,8 @@ bool Game::prepare (double sampleRate)
     }
 
     synth.prepare (engineRate);
+    sampler.prepare (engineRate);
+    effects.prepare (engineRate);
 
     scratchA.assign (maxRun, 0.0f);
     scratchB.assign (maxRun, 0.0f);
@@ -94,6 +99,7 @@ void Game::process (float* left, float* right, int n) noexcept
     if (n < 1)
         return;
 
+    const SkerrowsBinding binding (isles);
     int position = 0;
 
     while (position < n)
@@ -121,13 +127,8 @@ void Game::renderRun (float* left, float* right, int n) noexcept
     std::fill (scratchB.begin(), scratchB.begin() + n, 0.0f);
 
     synth.render (scratchA.data(), scratchB.data(), n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float dry = scratchA[(size_t) i] + scratchB[(size_t) i];
-        left[i] = dry;
-        right[i] = dry;
-    }
+    sampler.render (scratchA.data(), scratchB.data(), n, effects.sampleBus());
+    effects.process (scratchA.data(), scratchB.data(), left, right, n);
 }
 
 //==============================================================================
@@ -150,6 +151,7 @@ void Game::controlTick (int position) noexcept
     spaceTarget = clampTo (spaceAmount.load(), 0.0f, 1.0f);
     if (! std::isfinite (spaceTarget))
         spaceTarget = 0.0f;
+    effects.setSpace (spaceTarget);
 
     const std::uint8_t s = (recordedSet.load() != 0 && bankLoaded != 0) ? 1 : 0;
     if (s != useSamples)
@@ -160,6 +162,7 @@ void Game::controlTick (int position) noexcept
     }
 
     pausedTick = paused.load() != 0 ? 1 : 0;
+    effects.setPaused (pausedTick != 0);
     if (pausedTick != wasPaused)
     {
         wasPaused = pausedTick;
@@ -345,7 +348,19 @@ NoteHandle Game::on (int kind, int note, float velocity, float duration, int pro
     const float v = std::min (g, 1.0f);
 
     if (! useSamples)
+    {
         handle.voice = synth.start (program, note, v, routing);
+    }
+    else
+    {
+        const int velocityByte = (int) std::lround (127.0f * v);
+        if (bankLoaded && velocityByte >= 1)
+        {
+            sampleIdCounter = Sampler::nextNoteId (sampleIdCounter);
+            const int started = sampler.start (sampleIdCounter, program, note, velocityByte, v, routing);
+            handle.voice = started > 0 ? (sampleIdCounter | NoteHandle::sampledBit) : -1;
+        }
+    }
 
     const int midiVelocity = std::max (1, (int) std::lround (127.0f * g));
     sendMidi ((std::uint8_t) (0x90 | handle.channel), (std::uint8_t) note, (std::uint8_t) midiVelocity);
@@ -486,20 +501,50 @@ void Game::releaseVoices (std::int32_t voice) noexcept
 {
     if ((voice & NoteHandle::sampledBit) == 0)
         synth.release (voice);
+    else
+        sampler.release (voice & ~NoteHandle::sampledBit);
 }
 
 void Game::releaseAllVoices() noexcept
 {
     synth.releaseAll();
+    sampler.releaseAll();
 }
 
 void Game::setLaneGainsPaused (bool pausing) noexcept
 {
-    auto& bus = synth.bus();
-    bus.setLaneTarget (1, pausing ? 0.0f : VoiceBus::defaultLaneGain);
-    bus.setLaneTarget (2, pausing ? 0.0f : VoiceBus::defaultLaneGain);
-    if (pausing)
-        bus.setLaneTarget (0, 0.0f);
+    for (auto* bus : { &synth.bus(), &effects.sampleBus() })
+    {
+        bus->setLaneTarget (1, pausing ? 0.0f : VoiceBus::defaultLaneGain);
+        bus->setLaneTarget (2, pausing ? 0.0f : VoiceBus::defaultLaneGain);
+        if (pausing)
+            bus->setLaneTarget (0, 0.0f);
+    }
+}
+
+void Game::setPadLaneTarget (float gain) noexcept
+{
+    synth.bus().setLaneTarget (0, gain);
+    effects.sampleBus().setLaneTarget (0, gain);
+}
+
+void Game::chordChangeThrow (float v) noexcept
+{
+    effects.throwNow (v, 0.7f);
+}
+
+void Game::effectControls() noexcept
+{
+    Effects::TickControls c;
+    c.pumping = pointerDown.load() != 0 && ! onLand && altitude >= 0.0 && foundBannerNow() <= 0.0f;
+    c.strokeTimer = strokeTimerNow();
+    c.belowSea = underWater;
+    c.time = time;
+    c.altitude = altitude;
+    c.fog = fog;
+    c.rain = rain;
+    c.storm = storm;
+    effects.tickControls (c, synth.bus());
 }
 
 } // namespace skerrows

@@ -8,7 +8,9 @@
 
 #include "engine/GameInput.h"
 #include "engine/Notes.h"
+#include "engine/Effects.h"
 #include "engine/Random.h"
+#include "engine/Sampler.h"
 #include "world/Island.h"
 #include "world/Terrain.h"
 #include "world/Things.h"
@@ -484,10 +486,19 @@ public:
     void readPublishedWorld (WorldRecord& out) noexcept;
     /** Stages a record for the next tick that wins its try of stagedLock. Message thread. */
     void stageWorld (const WorldRecord& record) noexcept;
+
+    /** The gesture hint to show, -1 none. */
+    std::int32_t hintIndexNow (bool pausedNow, std::int32_t seen) const noexcept;
+    /** Fills the sky, weather, creature, landmark, ring and comet fields of the snapshot. */
+    void publishWorldUpdate (Snapshot& s) const noexcept;
+    /** Switches every isle's sound state off (a world was adopted). */
+    void isleSoundsOff() noexcept;
     // </publish>
 
     // <voices>
     Synth synth;
+    Sampler sampler;
+    Effects effects;
     // </voices>
 
     std::atomic<std::uint8_t> snapshotLock { 0 };
@@ -495,6 +506,10 @@ public:
     std::atomic<std::uint8_t> worldPending { 0 };
 
 private:
+    // Player values the effects read; the player's part provides them.
+    float foundBannerNow() const noexcept;
+    float strokeTimerNow() const noexcept;
+
     int programFor (int kind) const noexcept;
     void releaseVoices (std::int32_t voice) noexcept;
     void renderRun (float* left, float* right, int n) noexcept;

@@ -120,9 +120,6 @@ void Game::setPadOff() noexcept
 }
 
 // The voice buses are wired in by the engine; until then the pad lane keeps its gain.
-void Game::setPadLaneTarget (float) noexcept {}
 
-// The space effects are wired in by the engine; until then a chord change fires no throw.
-void Game::chordChangeThrow (float) noexcept {}
 
 } // namespace skerrows

@@ -1,7 +1,11 @@
 #include "engine/Game.h"
+#include "world/Skerrows.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+
+#include "world/Wrap.h"
 
 namespace skerrows
 {
@@ -51,51 +55,263 @@ void Game::publish (bool pausedNow) noexcept
     s.y = altitude;
     s.z = z;
     s.time = time;
+    s.heading = heading;
+    s.climb = climb;
+    s.bank = bank;
+    s.flap = flap;
+    s.wingPhase = wingPhase;
+    s.wingAux = gaitPhase;
+    s.singLevel = singLevel;
+    s.flash = flash;
+    s.foundBanner = foundBanner;
     s.onLand = onLand ? 1 : 0;
+    s.walking = (onLand && longHold.load() != 0 && foundBanner <= 0.0f) ? 1 : 0;
     s.underwater = underWater ? 1 : 0;
     s.pausedTick = pausedNow ? 1 : 0;
+    s.villageExists = village;
+    s.pickState = pickState;
     s.mode = mode;
     s.tonic = tonic;
+    s.foundCount = foundCount;
     s.yearPhase = yearPhase;
     s.season = ((int) std::floor (yearPhase * 4.0f) % 4 + 4) % 4;
+    s.snowy = (s.season == 3 || z < 6000.0 || z > 36000.0) ? 1 : 0;
+    s.tide = terrain.tide;
     s.space = spaceTarget;
-    s.hintsSeen = hintsSeen.load();
-    s.hintIndex = -1;
+
+    std::memcpy (s.chordName, chordName, sizeof (s.chordName));
     s.chordName[sizeof (s.chordName) - 1] = 0;
+    if (s.chordName[0] != 0)
+    {
+        s.padCount = std::min<std::int32_t> (currentVoicing.count, 6);
+        for (int i = 0; i < s.padCount; ++i)
+            s.padNotes[i] = (std::uint8_t) std::min (std::max (currentVoicing.notes[i], 0), 127);
+    }
+    else
+    {
+        s.padCount = 0;
+    }
+
+    s.zoom = pickState ? 1.0f : zoom;
+    s.camOffsetX = pickState ? 0.0f : cameraOffset[0];
+    s.camOffsetZ = pickState ? 0.0f : cameraOffset[1];
+    s.hintsSeen = hintsSeen.load();
+    s.hintIndex = hintIndexNow (pausedNow, s.hintsSeen);
+
+    static_assert (sizeof (s.isleStates) == sizeof (isleStates), "isle states share their layout");
+    std::memcpy (s.isleStates, isleStates, sizeof (s.isleStates));
+
+    s.thingIsleCount = 0;
+    for (int i = 0; i < numThings; ++i)
+    {
+        const auto& t = things[i];
+        auto& out = s.things[i];
+        out.x = t.x;
+        out.z = t.z;
+        out.found = t.found;
+        out.kind = (std::uint8_t) t.kind;
+        out.order = (std::uint8_t) std::min (std::max (t.foundOrder, 0), 255);
+        out.height = 0.0f;
+
+        const double dx = wrapDx (t.x, x), dz = wrapDz (t.z, z);
+        if (! t.found && dx * dx + dz * dz < 600.0 * 600.0)
+            out.height = thingY (i);
+
+        if (t.isle >= 0 && t.isle < numAuthoredIsles)
+        {
+            auto& ti = s.thingIsles[s.thingIsleCount++];
+            ti.isle = (std::uint16_t) t.isle;
+            ti.zero = 0;
+            ti.x = isles[(size_t) t.isle].x;
+            ti.z = isles[(size_t) t.isle].z;
+            ti.phase = isles[(size_t) t.isle].phase;
+        }
+    }
+
+    s.birdCount = 0;
+    for (int i = 0; i < modeBirdCount && s.birdCount < Snapshot::maxBirds; ++i)
+    {
+        const auto& b = modeBirds[i];
+        if (b.species == mode && ! pickState)
+            continue;
+        s.birds[s.birdCount++] = { (float) b.x, b.altitude, (float) b.z, b.heading, b.flap, b.wingPhase,
+                                   b.gaitPhase, b.grounded, b.walking, (std::uint8_t) b.species };
+    }
+    if (village)
+        for (int i = 0; i < villageBirdCount && s.birdCount < Snapshot::maxBirds; ++i)
+        {
+            const auto& b = villageBirds[i];
+            s.birds[s.birdCount++] = { (float) b.x, b.altitude, (float) b.z, b.heading, 0.05f, 0.0f,
+                                       b.gaitPhase, 1, b.walking, (std::uint8_t) b.species };
+        }
+
+    publishWorldUpdate (s);
 
     auto& w = publishedWorld;
     w.version = WorldRecord::currentVersion;
     w.x = x;
     w.y = altitude;
     w.z = z;
+    w.heading = heading;
+    w.dayPhase = dayPhase;
+    w.yearPhase = yearPhase;
+    w.clock = clock;
     w.mode = mode;
     w.tonic = tonic;
     w.onLand = onLand ? 1 : 0;
+    w.foundCount = foundCount;
+    w.villageExists = village ? 1 : 0;
+    std::memcpy (w.isles, isleStates, sizeof (w.isles));
+    for (int i = 0; i < numThings; ++i)
+    {
+        const auto& t = things[i];
+        w.things[i] = { t.x, t.z, t.isle, (std::uint8_t) (t.found ? 1 : 0), { 0, 0, 0 } };
+        w.finds[i] = { t.foundX, t.foundZ, t.foundHeading, t.foundDay, t.foundIsle, t.foundOrder };
+        if (t.isle >= 0 && t.isle < numAuthoredIsles)
+            w.thingIsles[i] = { isles[(size_t) t.isle].x, isles[(size_t) t.isle].z, isles[(size_t) t.isle].phase, 1 };
+        else
+            w.thingIsles[i] = { 0.0f, 0.0f, 0.0f, 0 };
+    }
+    w.pickState = pickState ? 1 : 0;
+    w.zoneAnchorX = zoneAnchor[0];
+    w.zoneAnchorZ = zoneAnchor[1];
+    w.seed = worldSeed;
+    w.homeThing = homeThing;
 
     snapshotLock.store (0, std::memory_order_release);
+}
+
+std::int32_t Game::hintIndexNow (bool pausedNow, std::int32_t seen) const noexcept
+{
+    if (pausedNow || pickState || zoom > 0.2f || (zoom > -0.9f && gliding) || foundBanner > 0.0f)
+        return -1;
+
+    if (onLand)
+    {
+        if ((seen & 1) == 0) return 0;
+        if ((seen & 2) == 0) return 1;
+        if ((seen & 4) == 0) return 2;
+        return -1;
+    }
+
+    return (seen & 8) == 0 ? 3 : -1;
 }
 
 void Game::adoptStaged() noexcept
 {
     const auto& s = stagedWorld;
-    if (s.magic != WorldRecord::magicValue || s.version != WorldRecord::currentVersion)
+    if (s.magic != WorldRecord::magicValue || s.version != WorldRecord::currentVersion || ! s.isValid())
         return;
 
     setPadOff();
+
+    // Isles back to the base table, then the saved states.
+    isles = baseSkerrows();
+    std::memcpy (isleStates, s.isles, sizeof (isleStates));
+
+    // Things and their finds; moved isles follow their things.
+    for (int i = 0; i < numThings; ++i)
+    {
+        auto& t = things[i];
+        t.x = s.things[i].x;
+        t.z = s.things[i].z;
+        t.isle = s.things[i].isle;
+        t.found = s.things[i].found != 0 ? 1 : 0;
+        t.foundX = s.finds[i].x;
+        t.foundZ = s.finds[i].z;
+        t.foundHeading = s.finds[i].heading;
+        t.foundDay = s.finds[i].dayPhase;
+        t.foundIsle = s.finds[i].isle;
+        t.foundOrder = s.finds[i].order;
+
+        const auto& ti = s.thingIsles[i];
+        if (ti.valid != 0 && t.isle >= 0 && t.isle < numAuthoredIsles)
+        {
+            auto& row = isles[(size_t) t.isle];
+            row.x = wrapXf (ti.x);
+            row.z = wrapZf (ti.z);
+            row.phase = ti.phase;
+        }
+    }
+
+    if (s.homeThing >= 0)
+    {
+        worldSeed = s.seed;
+        homeThing = s.homeThing;
+        zoneAnchor[0] = s.zoneAnchorX;
+        zoneAnchor[1] = s.zoneAnchorZ;
+    }
+    else
+    {
+        worldSeed = 0;
+        homeThing = 0;
+        zoneAnchor[0] = legacyAnchor[0];
+        zoneAnchor[1] = legacyAnchor[1];
+    }
+    applyDensity();
+
+    foundCount = 0;
+    for (const auto& t : things)
+        foundCount += t.found ? 1 : 0;
+
+    if (foundCount == numThings)
+    {
+        village = 1;
+        isleStates[villageIsle].gone = 0;
+        makeVillage();
+    }
+    else
+    {
+        village = 0;
+        isleStates[villageIsle].gone = 1;
+        villageBirdCount = 0;
+    }
+
+    dayPhase = s.dayPhase;
+    yearPhase = s.yearPhase;
+    clock = s.clock;
 
     mode = s.mode < 0 ? 0 : (s.mode > 6 ? 6 : s.mode);
     tonic = ((s.tonic % 12) + 12) % 12;
     birdRequest.store (mode);
     tonicRequest.store (tonic);
 
-    if (std::isfinite (s.x) && std::isfinite (s.z))
+    x = std::fmod (std::fmod (s.x, 63000.0) + 63000.0, 63000.0);
+    z = std::fmod (std::fmod (s.z, 42000.0) + 42000.0, 42000.0);
+    terrain.pick (x, 0.0, z);
+    const float ground = terrain.height (x, z);
+    onLand = ground > 0.3f;
+    altitude = onLand ? ground : 40.0;
+    climb = 0.0f;
+    if (s.onLand == 0)
     {
-        x = std::fmod (std::fmod (s.x, 63000.0) + 63000.0, 63000.0);
-        z = std::fmod (std::fmod (s.z, 42000.0) + 42000.0, 42000.0);
-    }
-    onLand = s.onLand != 0;
-    if (! onLand && std::isfinite (s.y))
+        onLand = false;
         altitude = s.y;
+    }
+
+    heading = s.heading;
+    foundBanner = 0.0f;
+
+    pickState = s.pickState != 0 ? 1 : 0;
+    zoom = pickState ? 1.0f : 0.0f;
+    cameraOffset[0] = cameraOffset[1] = 0.0f;
+    gliding = 0;
+    clearChordName();
+
+    if (! pickState)
+        for (int i = 0; i < modeBirdCount; ++i)
+        {
+            auto& b = modeBirds[i];
+            const double a = 0.4 + 6.283 * i / 7.0;
+            const double r = 350.0 + 90.0 * i;
+            b.x = std::fmod (std::fmod (x + r * std::sin (a), 63000.0) + 63000.0, 63000.0);
+            b.z = std::fmod (std::fmod (z + r * std::cos (a), 42000.0) + 42000.0, 42000.0);
+            b.altitude = b.cruise;
+            b.grounded = 0;
+            b.walking = 0;
+        }
+
+    isleSoundsOff();
 }
 
 } // namespace skerrows
