@@ -536,8 +536,8 @@ void Game::chordChangeThrow (float v) noexcept
 void Game::effectControls() noexcept
 {
     Effects::TickControls c;
-    c.pumping = pointerDown.load() != 0 && ! onLand && altitude >= 0.0 && foundBannerNow() <= 0.0f;
-    c.strokeTimer = strokeTimerNow();
+    c.pumping = pointerDown.load() != 0 && ! onLand && altitude >= 0.0 && foundBanner <= 0.0f;
+    c.strokeTimer = strokeTimer;
     c.belowSea = underWater;
     c.time = time;
     c.altitude = altitude;

@@ -506,10 +506,6 @@ public:
     std::atomic<std::uint8_t> worldPending { 0 };
 
 private:
-    // Player values the effects read; the player's part provides them.
-    float foundBannerNow() const noexcept;
-    float strokeTimerNow() const noexcept;
-
     int programFor (int kind) const noexcept;
     void releaseVoices (std::int32_t voice) noexcept;
     void renderRun (float* left, float* right, int n) noexcept;

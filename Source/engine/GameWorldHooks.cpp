@@ -12,7 +12,5 @@ bool Game::pickABirdStep() noexcept { return false; }
 void Game::pickTerrain() noexcept { terrain.pick (x, altitude, z); }
 void Game::publishWorldUpdate (Snapshot&) const noexcept {}
 void Game::isleSoundsOff() noexcept {}
-float Game::foundBannerNow() const noexcept { return 0.0f; }
-float Game::strokeTimerNow() const noexcept { return 0.0f; }
 
 } // namespace skerrows
