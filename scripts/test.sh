@@ -20,5 +20,6 @@ build_and_test build ""
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export VELTRANE_SOAK_SECONDS=120
 build_and_test build-sanitize "-LE realhost" -DVELTRANE_SANITIZE=ON
 echo "all tests passed"

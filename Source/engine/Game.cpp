@@ -52,6 +52,12 @@ bool Game::prepare (double sampleRate)
                 end (e.handle);
 
         setPadOff();
+
+        // The host is told at the start of the next block.
+        for (const auto& m : midiOutQueue)
+            if ((m.status & 0xF0) == 0x80 && numPendingOffs < (int) pendingOffs.size())
+                pendingOffs[(size_t) numPendingOffs++] = m;
+        midiOutQueue.clear();
     }
 
     synth.prepare (engineRate);
@@ -65,7 +71,7 @@ bool Game::prepare (double sampleRate)
     if (events.capacity() < (size_t) eventCapacity)
         events.reserve (eventCapacity);
 
-    // Note-offs produced above stay queued for the next block; the queue is only grown here.
+    // The queue is only grown here.
     if (midiOutQueue.capacity() < (size_t) queueCapacity)
         midiOutQueue.reserve (queueCapacity);
 

@@ -210,6 +210,7 @@ TEST (GameNotes, PrepareEndsHeldNotesAndPendingOffs)
     g->beginBlock();
 
     g->prepare (44100.0);
+    g->beginBlock(); // the next host block carries the note-offs
     size_t offs = 0;
     for (auto& m : g->midiOutQueue)
         offs += (m.status & 0xF0) == 0x80;

@@ -1,47 +1,6 @@
 #include "ProcessorFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// A counting allocator, armed only on the thread and for the span that a test chooses.
-namespace
-{
-    thread_local bool armed = false;
-    std::atomic<int> allocations { 0 };
-
-    struct ArmAllocations
-    {
-        ArmAllocations() { allocations = 0; armed = true; }
-        ~ArmAllocations() { armed = false; }
-    };
-}
-
-void* operator new (std::size_t size)
-{
-    if (armed)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    if (armed)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-// The replacements pair with the operator new above, which allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-#pragma GCC diagnostic pop
+#include "AllocationCounter.h"
 
 TEST (ProcessorRealtime, ProcessBlockNeverAllocates)
 {
@@ -73,7 +32,7 @@ TEST (ProcessorRealtime, ProcessBlockNeverAllocates)
             ArmAllocations arm;
             p.processBlock (buffer, midi);
             ++blocks;
-            ASSERT_EQ (allocations.load(), 0) << "block " << blocks << " of " << n << " samples";
+            ASSERT_EQ (arm.count(), 0) << "block " << blocks << " of " << n << " samples";
         }
     }
 }
