@@ -22,4 +22,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export VELTRANE_SOAK_SECONDS=120
 build_and_test build-sanitize "-LE realhost" -DVELTRANE_SANITIZE=ON
+
+# The engine's cross-thread doors under ThreadSanitizer.
+unset ASAN_OPTIONS UBSAN_OPTIONS
+export TSAN_OPTIONS=halt_on_error=1
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_ENGINE_ONLY=ON -DVELTRANE_TSAN=ON
+cmake --build build-tsan -j "$jobs" --target engine_tests
+./build-tsan/tests/engine_tests --gtest_filter='Publish.*:World*Binding*'
 echo "all tests passed"
