@@ -467,6 +467,75 @@ public:
     // </worldbuild>
 
     // <player>
+    // The player's motion, the pick-a-bird state and the tick's own sound triggers, with
+    // playerStep(), pickABirdStep() and wavesAndDecays() declared above. Audio thread, inside
+    // the running control tick; nothing here allocates. The player fields a build resets live
+    // with the world's above; underWater is the player's below-sea flag (altitude < 0 after
+    // the last player step). Terrain answers are taken around the tick's last pick.
+
+    /** The throws the tick has asked the space effects for: how many, and the last one's
+        draw and gate. */
+    struct ThrowRequests
+    {
+        std::int32_t count = 0;
+        float u = 0.0f;
+        float gate = 0.0f;
+    };
+
+    /** Fires a space-effect throw: u in [0, 1) is the caller's draw (band and delay choice),
+        gate the seconds it stays open. The caller has checked the space amount and the pause. */
+    void throwNow (float u, float gate) noexcept;
+
+    /** The sing road: throw, answers, bird call and echo, the find, sing level and hint. */
+    void sing() noexcept;
+
+    /** Finds the first unfound thing within 7 units of the player, with its chime (notes of v);
+        the hundredth find makes the village. Returns the thing's index, or -1. */
+    int findThing (const Voicing& v) noexcept;
+
+    /** The mode bird under the pick pointer seen from the pick camera, or -1. */
+    int birdUnderPick() const noexcept;
+
+    /** The player takes over mode bird b; the other mode birds leave in a fan. */
+    void becomeBird (int b) noexcept;
+
+    /** One tick of flight; steer values are after the dead zone. */
+    void flightStep (float steerX, float steerY, bool held) noexcept;
+
+    /** One tick on the ground or in a tree: standing, walking, footsteps, falling off, and the
+        take-off of a bird whose land sank. */
+    void groundStep (float steerX) noexcept;
+
+    /** Landing bookkeeping: climb 0, steps from 0, the nearest picked isle visited. */
+    void land() noexcept;
+
+    /** The camera glide after a pick, then the easing of zoom and offsets back to 0. */
+    void cameraStep() noexcept;
+
+    /** The random throw timer: three draws whenever it runs out, a throw when the space
+        amount allows. */
+    void randomThrowStep() noexcept;
+
+    /** The wave timer and its note on the zone voicing. */
+    void waveStep() noexcept;
+
+    /** Queues a scheduled note-on with an empty handle when the event vector has reserved
+        room; false when it was dropped. */
+    bool queueNoteOn (double when, int kind, int note, float velocity, float duration) noexcept;
+
+    /** The tree-top height at a point: the crown top of the tree of the cell under it when its
+        foot lies within 1.05 crown radii, else -1e9. */
+    float treeTop (double px, double pz) const noexcept;
+
+    /** An angle brought into [0, 2 pi); non-finite angles become 0. Pure. */
+    static float wrapAngle (float a) noexcept;
+
+    /** The note of the pitch class of note in low .. low + 11. Pure. */
+    static int placeNote (int note, int low) noexcept;
+
+    std::int32_t pickSeenMode = 1;          // mode as the last running tick left it
+    float daylight = 1.0f;                  // 0 at night .. 1 by day; the sky update sets it
+    ThrowRequests throwRequests;
     // </player>
 
     // <worldupdate>
