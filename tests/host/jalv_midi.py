@@ -28,7 +28,7 @@ WAIT_SECONDS = 30        # for the server, ports and exits on a loaded machine
 PLAY_SECONDS = 3.0
 # A period waits for every client (synchronous mode) up to this long: on a loaded machine a
 # late client must not make the server run on and hand the plug-in a period's input twice.
-CLIENT_TIMEOUT_MS = 10000
+CLIENT_TIMEOUT_MS = 4000
 TOTAL_SECONDS = 150      # the watchdog's limit for the whole run
 
 # JACK registers at most 8 servers per machine and frees the entry of a server that died
@@ -173,12 +173,13 @@ class JackControl:
     def wait_for_ports(self, ports, watched):
         deadline = time.monotonic() + WAIT_SECONDS
         while True:
-            missing = [p for p in ports if p not in self.ports()]
-            if not missing:
-                return
+            # A server busy with a crashed client answers slowly: look at the processes first.
             for proc in watched:
                 if proc.poll() is not None:
                     raise Failure("%s ended (status %s) before its ports appeared" % (proc.log_name, proc.returncode))
+            missing = [p for p in ports if p not in self.ports()]
+            if not missing:
+                return
             if time.monotonic() > deadline:
                 raise Failure("ports missing after %d s: %s" % (WAIT_SECONDS, ", ".join(missing)))
             time.sleep(0.1)
@@ -396,7 +397,10 @@ def main():
         # A second termination signal must not cut the clean-up short.
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             signal.signal(number, signal.SIG_IGN)
-        control.close()
+        # After a failure the server may hang on a crashed client: leave the control client
+        # to the end of this process rather than wait for the server's answer.
+        if status == 0:
+            control.close()
         procs.stop_all()
         shutil.rmtree(folder, ignore_errors=True)
     return status
