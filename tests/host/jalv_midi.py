@@ -197,10 +197,20 @@ class JackControl:
 
 
 def remove_leftovers(server):
-    """Removes the semaphores and socket a killed server of this name left in /dev/shm.
-    Only while holding the name's lock: no server of that name runs then."""
+    """Removes what killed runs left in /dev/shm: the semaphores and socket of a server of
+    this name (only while holding the name's lock, when no such server runs) and the client
+    sockets of runs whose script is gone (their names carry its pid)."""
     for name in os.listdir(SHM):
-        if name.startswith("jack_sem.%d_%s_" % (os.getuid(), server)) or name.startswith("jack_%s_" % server):
+        stale = name.startswith("jack_sem.%d_%s_" % (os.getuid(), server)) or name.startswith("jack_%s_" % server)
+        client = re.match(r"^jack_vt_[a-z]+_(\d+)_[0-9a-f]{8}_", name)
+        if client and int(client.group(1)) != os.getpid():
+            try:
+                os.kill(int(client.group(1)), 0)
+            except ProcessLookupError:
+                stale = True
+            except OSError:
+                pass
+        if stale:
             try:
                 os.unlink(os.path.join(SHM, name))
             except OSError:
