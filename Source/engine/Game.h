@@ -286,11 +286,6 @@ public:
     PadSlot padSlots[numPadSlots];
     double padNextTime = 0.0;               // no take-off entry note starts before this
 
-    // Weather levels at the player, 0..1, and the village flag: set by the weather and the
-    // world; here until those parts hold them.
-    float rain = 0.0f;
-    float storm = 0.0f;
-    std::uint8_t village = 0;
     // </harmony>
 
     // <worldbuild>
@@ -539,6 +534,89 @@ public:
     // </player>
 
     // <worldupdate>
+    // The world's own step, world(), once per running control tick before the terrain pick:
+    // clocks, sky, tide and wind; the weather patches and their levels at the player; the
+    // weather's sounds; the mode birds, the village birds and the sounds of the pick-a-bird
+    // state. Audio thread, inside the control tick; nothing here allocates. The clock fields
+    // a build resets (dayPhase, clock, tide and the weather-sound countdowns) and daylight
+    // live in the world generation's and the player's sections; yearPhase and fog are core.
+
+    using Ring = Snapshot::Ring;
+    static constexpr int numRings = Snapshot::numRings;
+
+    /** Sun and sky of one moment of the day. */
+    struct Sky
+    {
+        float sun[3] { 0.0f, 1.0f, 0.0f };  // unit vector toward the sun, or the moon at night
+        float daylight = 1.0f;              // 0 at night .. 1 by day
+        float twilight = 0.0f;              // glow of the horizon at dusk and dawn, 0..1
+    };
+
+    /** The sky at a day phase (0..1, 0 midnight, 0.25 dawn, 0.5 noon, 0.75 dusk). Pure. */
+    static Sky skyAt (float dayPhase) noexcept;
+
+    /** Strength of a weather patch of the given current radius at distance d from its
+        centre: 1 within 0.65 of the radius, falling to 0 at the edge, 0 outside. Pure. */
+    static float patchStrength (float radius, double d) noexcept;
+
+    /** A heading difference brought into [-pi, pi) for any finite value. Pure. */
+    static double headingDifference (double diff) noexcept;
+
+    /** The season index: 0 spring, 1 summer, 2 autumn, 3 winter. */
+    int season() const noexcept;
+
+    /** Snowy weather: winter, or the player in a polar band (z below 6000 or above 36000). */
+    bool snowy() const noexcept;
+
+    /** Writes the next ring of the ring buffer. */
+    void leaveRing (float rx, float ry, float rz, float strength, float size) noexcept;
+
+    /** Program of a species' bird tone (tone 6 + species), 0..127. */
+    int birdProgram (int species) const noexcept;
+
+    // The steps of world() in their order; each is one tick of 1/60 s.
+    void clockStep() noexcept;          // day, year, seasons, tide into the terrain, sun, wind
+    void weatherStep() noexcept;        // the patches re-form, grow and drift; fog, rain, storm
+    void modeBirdsStep() noexcept;      // standing, walking, take-off, flight and song
+    void villageBirdsStep() noexcept;   // near the village only
+    void pickSoundStep() noexcept;      // the waiting world's wind and sea
+    void weatherSoundStep() noexcept;   // rumble, rain throws, rain and snow notes, claps
+    void windGustStep() noexcept;       // in flight above the sea, with a sounding voicing
+
+    // Steps filled in by the creatures, isle sounds, landmarks and sky events; world() calls
+    // each at its place in the order (conditions noted are checked by world()).
+    void whaleRoam() noexcept;                  // the whale's roaming centre
+    void whaleSong() noexcept;
+    void isleLife() noexcept;                   // fish, ghosts, crabs, insects of picked isles
+    void fadeSoundsAndRings() noexcept;         // recent landmark sounds and rings fade
+    void landmarksAndVillageMusic() noexcept;   // above the sea only
+    void stars() noexcept;                      // with a sounding voicing
+    void comets() noexcept;                     // with a sounding voicing
+    void deepWater() noexcept;                  // below the sea, with a sounding voicing
+    void seaFloorGlow() noexcept;               // below altitude -250, with a sounding voicing
+    void islandVoice() noexcept;                // the voice of the nearest isle
+    void encounters() noexcept;                 // the wandering creatures
+
+    /** publishWorldUpdate's share of the creatures, landmarks and sky events: the creatures,
+        the recent landmark sounds and the comet. */
+    void publishCreaturesAndLandmarks (Snapshot& s) const noexcept;
+
+    // Weather levels at the player, 0..1, and the village flag.
+    float rain = 0.0f;
+    float storm = 0.0f;
+    std::uint8_t village = 0;
+
+    // Derived each tick by clockStep.
+    float seasonPhase = 0.0f;               // frac (yearPhase x 4)
+    float seasonBlend = 0.0f;               // (1 - cos (2 pi seasonPhase)) / 2
+    float sunDirection[3] { 0.0f, 1.0f, 0.0f };
+    float twilight = 0.0f;
+    float wind[2] { 0.0f, 0.0f };           // units per second in x and z
+
+    double tideClock = 0.0;                 // the clock in double precision, within 0..600 s
+    float pickSoundCountdown = 0.4f;        // a new world's first pick sounds come after this
+    Ring rings[numRings] {};
+    std::int32_t ringIndex = 0;             // the entry the next ring writes
     // </worldupdate>
 
     // <publish>

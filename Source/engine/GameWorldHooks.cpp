@@ -5,9 +5,7 @@
 namespace skerrows
 {
 
-void Game::world() noexcept {}
 void Game::pickTerrain() noexcept { terrain.pick (x, altitude, z); }
-void Game::publishWorldUpdate (Snapshot&) const noexcept {}
 void Game::isleSoundsOff() noexcept {}
 
 } // namespace skerrows
