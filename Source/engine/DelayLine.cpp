@@ -8,7 +8,12 @@ namespace skerrows
 void DelayLine::resize (int length)
 {
     size = std::max (length, 4);
-    data.assign ((size_t) size, 0.0f);
+    maxDelay = (float) (size - 2);
+    std::uint32_t ring = 4;
+    while (ring < (std::uint32_t) size)
+        ring <<= 1;
+    mask = ring - 1u;
+    data.assign (ring, 0.0f);
     writeIndex = 0;
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace skerrows
 {
 
-/** A circular sample line with fractional reads. write() stores at the write index and
-    advances it; read (d) interpolates linearly at (write index - d), with d limited to
-    [1, length - 2], so a read after a write at d = 1 returns the sample just written.
+/** A circular sample line of a given length with fractional reads. write() stores at the
+    write index and advances it; read (d) interpolates linearly at (write index - d), with d
+    limited to [1, length - 2], so a read after a write at d = 1 returns the sample just
+    written. The storage is a power-of-two ring at least as long, so indexes are masked.
     resize() allocates and is for prepare only; everything else is audio-thread safe. */
 class DelayLine
 {
@@ -23,33 +25,44 @@ public:
 
     void write (float x) noexcept
     {
-        data[(std::size_t) writeIndex] = x;
-        if (++writeIndex >= size)
-            writeIndex = 0;
+        data[writeIndex] = x;
+        writeIndex = (writeIndex + 1u) & mask;
     }
 
     float read (float delay) const noexcept
     {
-        const float maxDelay = (float) (size - 2);
-        const float d = ! (delay >= 1.0f) ? 1.0f : (delay > maxDelay ? maxDelay : delay); // NaN reads at 1
-
         // The position (write index - d) lies between the sample d rounded down behind the
         // write index and the one before it; integer indexes keep the fraction exact.
-        const int whole = (int) d;
+        const float d = clampDelay (delay);
+        const auto whole = (std::uint32_t) d;
         const float frac = d - (float) whole;
-        int later = writeIndex - whole;
-        if (later < 0)
-            later += size;
-        const int earlier = later > 0 ? later - 1 : size - 1;
-        // Reads walk forward about a sample per call, long after the write: fetch ahead.
-        __builtin_prefetch (data.data() + (later + 64 < size ? later + 64 : later + 64 - size));
-        return data[(std::size_t) later] + (data[(std::size_t) earlier] - data[(std::size_t) later]) * frac;
+        const std::uint32_t later = (writeIndex - whole) & mask;
+        const float a = data[later];
+        return a + (data[(later - 1u) & mask] - a) * frac;
+    }
+
+    /** read() for a delay long enough that the samples have left the cache: also asks for
+        the samples the next calls will read. */
+    float readFar (float delay) const noexcept
+    {
+        const auto whole = (std::uint32_t) clampDelay (delay);
+        __builtin_prefetch (data.data() + ((writeIndex - whole + 64u) & mask));
+        return read (delay);
     }
 
 private:
+    float clampDelay (float delay) const noexcept
+    {
+        // max (1, NaN) is 1: a NaN delay reads at 1.
+        const float atLeastOne = delay > 1.0f ? delay : 1.0f;
+        return atLeastOne < maxDelay ? atLeastOne : maxDelay;
+    }
+
     std::vector<float> data = std::vector<float> (4, 0.0f);
     int size = 4;
-    int writeIndex = 0;
+    float maxDelay = 2.0f;
+    std::uint32_t mask = 3;
+    std::uint32_t writeIndex = 0;
 };
 
 } // namespace skerrows

@@ -10,8 +10,27 @@ namespace skerrows
     sample. Each is accurate to about the precision of a float over the range its callers
     give it, and is plain arithmetic, so results do not depend on the maths library. */
 
-/** sin (2 pi p) for a phase p in turns, within about 2e-7: a Taylor series of degree 11 on
-    the quarter wave. Any finite p. */
+/** Four floats (and integers) in one SIMD register, through the compiler's vector types. */
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+using UInt4 = std::uint32_t __attribute__ ((vector_size (16)));
+
+namespace detail
+{
+/** sin (2 pi x) for x in [-0.25, 0.25]: a Taylor series of degree 11. For floats and Float4. */
+template <typename T>
+inline T quarterSine (T x) noexcept
+{
+    const T t = 6.2831853f * x;
+    const T t2 = t * t;
+    const T poly = 1.0f + t2 * (-1.6666667e-1f + t2 * (8.3333333e-3f + t2 * (-1.9841270e-4f
+                 + t2 * (2.7557319e-6f + t2 * -2.5052108e-8f))));
+    return t * poly;
+}
+} // namespace detail
+
+/** sin (2 pi p) for a phase p in turns, within about 2e-7. Any finite p of magnitude below
+    2^31. */
 inline float sineTurns (float p) noexcept
 {
     // Into [-0.5, 0.5], then fold the outer quarters onto the inner ones.
@@ -24,18 +43,17 @@ inline float sineTurns (float p) noexcept
         x = 0.5f - x;
     else if (x < -0.25f)
         x = -0.5f - x;
-
-    const float t = 6.2831853f * x;
-    const float t2 = t * t;
-    const float poly = 1.0f + t2 * (-1.6666667e-1f + t2 * (8.3333333e-3f + t2 * (-1.9841270e-4f
-                     + t2 * (2.7557319e-6f + t2 * -2.5052108e-8f))));
-    return t * poly;
+    return detail::quarterSine (x);
 }
 
-/** Four floats (and integers) in one SIMD register, through the compiler's vector types. */
-using Float4 = float __attribute__ ((vector_size (16)));
-using Int4 = std::int32_t __attribute__ ((vector_size (16)));
-using UInt4 = std::uint32_t __attribute__ ((vector_size (16)));
+/** Four at once, with the same results as one at a time. */
+inline Float4 sineTurns (Float4 p) noexcept
+{
+    Float4 x = p - __builtin_convertvector (__builtin_convertvector (p, Int4), Float4);
+    x = x > 0.5f ? x - 1.0f : (x < -0.5f ? x + 1.0f : x);
+    x = x > 0.25f ? 0.5f - x : (x < -0.25f ? -0.5f - x : x);
+    return detail::quarterSine (x);
+}
 
 /** log2 (x) for positive, normal x, within about 1e-7 (relative for large x): the exponent
     plus a polynomial of degree 8 on the mantissa folded into [sqrt 0.5, sqrt 2). */

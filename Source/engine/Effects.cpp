@@ -299,14 +299,15 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
             if (phases[p] >= 1.0f)
                 phases[p] -= 1.0f;
         }
+        const Float4 sines = sineTurns (Float4 { phases[0], phases[1], phases[2], phases[3] });
 
         tapeSpace += (h - tapeSpace) * tapeSpaceCoef;
         const float s = tapeSpace;
         k.tapeDelay[i] = r * (0.016f
-                              + (0.0008f + 0.0045f * s * s) * sineTurns (phases[0])
-                              + (0.0001f + 0.00022f * s) * sineTurns (phases[1])
-                              + 0.007f * s * s * sineTurns (phases[2]));
-        k.chorusDelay[i] = r * (0.03f + k.params[i][chorusDepth] * sineTurns (phases[3]));
+                              + (0.0008f + 0.0045f * s * s) * sines[0]
+                              + (0.0001f + 0.00022f * s) * sines[1]
+                              + 0.007f * s * s * sines[2]);
+        k.chorusDelay[i] = r * (0.03f + k.params[i][chorusDepth] * sines[3]);
         k.pan[i] = 0.9f * sineTurns (phases[4]);
 
         throwing.sinceChoice += invRate;
@@ -383,8 +384,8 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
-        const float pingA = ping1.read (pingDelayA);
-        const float pingB = ping2.read (pingDelayB);
+        const float pingA = ping1.readFar (pingDelayA);
+        const float pingB = ping2.readFar (pingDelayB);
         ping1.write (k.mix[i] * p[pingSend] + p[pingFeedback] * pingLowPass.process (pingB));
         ping2.write (pingA);
         k.pingA[i] = pingA;
@@ -399,7 +400,7 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
             throwBandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
 
         const float throwIn = throwHighPass.process (k.mix[i]);
-        const float tx = throwLine.read (k.throwDelay[i]);
+        const float tx = throwLine.readFar (k.throwDelay[i]);
         const float fb = throwLowPass.process (throwBandPass.process (tx));
         const float gated = throwIn * k.throwEnvelope[i];
         throwLine.write (gated + 0.7f * fb);

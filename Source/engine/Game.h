@@ -286,11 +286,6 @@ public:
     PadSlot padSlots[numPadSlots];
     double padNextTime = 0.0;               // no take-off entry note starts before this
 
-    // Weather levels at the player, 0..1, and the village flag: set by the weather and the
-    // world; here until those parts hold them.
-    float rain = 0.0f;
-    float storm = 0.0f;
-    std::uint8_t village = 0;
     // </harmony>
 
     // <worldbuild>
@@ -467,9 +462,161 @@ public:
     // </worldbuild>
 
     // <player>
+    // The player's motion, the pick-a-bird state and the tick's own sound triggers, with
+    // playerStep(), pickABirdStep() and wavesAndDecays() declared above. Audio thread, inside
+    // the running control tick; nothing here allocates. The player fields a build resets live
+    // with the world's above; underWater is the player's below-sea flag (altitude < 0 after
+    // the last player step). Terrain answers are taken around the tick's last pick.
+
+    /** The throws the tick has asked the space effects for: how many, and the last one's
+        draw and gate. */
+    struct ThrowRequests
+    {
+        std::int32_t count = 0;
+        float u = 0.0f;
+        float gate = 0.0f;
+    };
+
+    /** Fires a space-effect throw: u in [0, 1) is the caller's draw (band and delay choice),
+        gate the seconds it stays open. The caller has checked the space amount and the pause. */
+    void throwNow (float u, float gate) noexcept;
+
+    /** The sing road: throw, answers, bird call and echo, the find, sing level and hint. */
+    void sing() noexcept;
+
+    /** Finds the first unfound thing within 7 units of the player, with its chime (notes of v);
+        the hundredth find makes the village. Returns the thing's index, or -1. */
+    int findThing (const Voicing& v) noexcept;
+
+    /** The mode bird under the pick pointer seen from the pick camera, or -1. */
+    int birdUnderPick() const noexcept;
+
+    /** The player takes over mode bird b; the other mode birds leave in a fan. */
+    void becomeBird (int b) noexcept;
+
+    /** One tick of flight; steer values are after the dead zone. */
+    void flightStep (float steerX, float steerY, bool held) noexcept;
+
+    /** One tick on the ground or in a tree: standing, walking, footsteps, falling off, and the
+        take-off of a bird whose land sank. */
+    void groundStep (float steerX) noexcept;
+
+    /** Landing bookkeeping: climb 0, steps from 0, the nearest picked isle visited. */
+    void land() noexcept;
+
+    /** The camera glide after a pick, then the easing of zoom and offsets back to 0. */
+    void cameraStep() noexcept;
+
+    /** The random throw timer: three draws whenever it runs out, a throw when the space
+        amount allows. */
+    void randomThrowStep() noexcept;
+
+    /** The wave timer and its note on the zone voicing. */
+    void waveStep() noexcept;
+
+    /** Queues a scheduled note-on with an empty handle when the event vector has reserved
+        room; false when it was dropped. */
+    bool queueNoteOn (double when, int kind, int note, float velocity, float duration) noexcept;
+
+    /** The tree-top height at a point: the crown top of the tree of the cell under it when its
+        foot lies within 1.05 crown radii, else -1e9. */
+    float treeTop (double px, double pz) const noexcept;
+
+    /** An angle brought into [0, 2 pi); non-finite angles become 0. Pure. */
+    static float wrapAngle (float a) noexcept;
+
+    /** The note of the pitch class of note in low .. low + 11. Pure. */
+    static int placeNote (int note, int low) noexcept;
+
+    std::int32_t pickSeenMode = 1;          // mode as the last running tick left it
+    float daylight = 1.0f;                  // 0 at night .. 1 by day; the sky update sets it
+    ThrowRequests throwRequests;
     // </player>
 
     // <worldupdate>
+    // The world's own step, world(), once per running control tick before the terrain pick:
+    // clocks, sky, tide and wind; the weather patches and their levels at the player; the
+    // weather's sounds; the mode birds, the village birds and the sounds of the pick-a-bird
+    // state. Audio thread, inside the control tick; nothing here allocates. The clock fields
+    // a build resets (dayPhase, clock, tide and the weather-sound countdowns) and daylight
+    // live in the world generation's and the player's sections; yearPhase and fog are core.
+
+    using Ring = Snapshot::Ring;
+    static constexpr int numRings = Snapshot::numRings;
+
+    /** Sun and sky of one moment of the day. */
+    struct Sky
+    {
+        float sun[3] { 0.0f, 1.0f, 0.0f };  // unit vector toward the sun, or the moon at night
+        float daylight = 1.0f;              // 0 at night .. 1 by day
+        float twilight = 0.0f;              // glow of the horizon at dusk and dawn, 0..1
+    };
+
+    /** The sky at a day phase (0..1, 0 midnight, 0.25 dawn, 0.5 noon, 0.75 dusk). Pure. */
+    static Sky skyAt (float dayPhase) noexcept;
+
+    /** Strength of a weather patch of the given current radius at distance d from its
+        centre: 1 within 0.65 of the radius, falling to 0 at the edge, 0 outside. Pure. */
+    static float patchStrength (float radius, double d) noexcept;
+
+    /** A heading difference brought into [-pi, pi) for any finite value. Pure. */
+    static double headingDifference (double diff) noexcept;
+
+    /** The season index: 0 spring, 1 summer, 2 autumn, 3 winter. */
+    int season() const noexcept;
+
+    /** Snowy weather: winter, or the player in a polar band (z below 6000 or above 36000). */
+    bool snowy() const noexcept;
+
+    /** Writes the next ring of the ring buffer. */
+    void leaveRing (float rx, float ry, float rz, float strength, float size) noexcept;
+
+    /** Program of a species' bird tone (tone 6 + species), 0..127. */
+    int birdProgram (int species) const noexcept;
+
+    // The steps of world() in their order; each is one tick of 1/60 s.
+    void clockStep() noexcept;          // day, year, seasons, tide into the terrain, sun, wind
+    void weatherStep() noexcept;        // the patches re-form, grow and drift; fog, rain, storm
+    void modeBirdsStep() noexcept;      // standing, walking, take-off, flight and song
+    void villageBirdsStep() noexcept;   // near the village only
+    void pickSoundStep() noexcept;      // the waiting world's wind and sea
+    void weatherSoundStep() noexcept;   // rumble, rain throws, rain and snow notes, claps
+    void windGustStep() noexcept;       // in flight above the sea, with a sounding voicing
+
+    // Steps filled in by the creatures, isle sounds, landmarks and sky events; world() calls
+    // each at its place in the order (conditions noted are checked by world()).
+    void whaleRoam() noexcept;                  // the whale's roaming centre
+    void whaleSong() noexcept;
+    void isleLife() noexcept;                   // fish, ghosts, crabs, insects of picked isles
+    void fadeSoundsAndRings() noexcept;         // recent landmark sounds and rings fade
+    void landmarksAndVillageMusic() noexcept;   // above the sea only
+    void stars() noexcept;                      // with a sounding voicing
+    void comets() noexcept;                     // with a sounding voicing
+    void deepWater() noexcept;                  // below the sea, with a sounding voicing
+    void seaFloorGlow() noexcept;               // below altitude -250, with a sounding voicing
+    void islandVoice() noexcept;                // the voice of the nearest isle
+    void encounters() noexcept;                 // the wandering creatures
+
+    /** publishWorldUpdate's share of the creatures, landmarks and sky events: the creatures,
+        the recent landmark sounds and the comet. */
+    void publishCreaturesAndLandmarks (Snapshot& s) const noexcept;
+
+    // Weather levels at the player, 0..1, and the village flag.
+    float rain = 0.0f;
+    float storm = 0.0f;
+    std::uint8_t village = 0;
+
+    // Derived each tick by clockStep.
+    float seasonPhase = 0.0f;               // frac (yearPhase x 4)
+    float seasonBlend = 0.0f;               // (1 - cos (2 pi seasonPhase)) / 2
+    float sunDirection[3] { 0.0f, 1.0f, 0.0f };
+    float twilight = 0.0f;
+    float wind[2] { 0.0f, 0.0f };           // units per second in x and z
+
+    double tideClock = 0.0;                 // the clock in double precision, within 0..600 s
+    float pickSoundCountdown = 0.4f;        // a new world's first pick sounds come after this
+    Ring rings[numRings] {};
+    std::int32_t ringIndex = 0;             // the entry the next ring writes
     // </worldupdate>
 
     // <publish>

@@ -5,12 +5,7 @@
 namespace skerrows
 {
 
-void Game::world() noexcept {}
-void Game::playerStep() noexcept {}
-void Game::wavesAndDecays() noexcept {}
-bool Game::pickABirdStep() noexcept { return false; }
 void Game::pickTerrain() noexcept { terrain.pick (x, altitude, z); }
-void Game::publishWorldUpdate (Snapshot&) const noexcept {}
 void Game::isleSoundsOff() noexcept {}
 
 } // namespace skerrows

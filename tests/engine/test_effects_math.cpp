@@ -17,6 +17,15 @@ TEST (EffectsMath, SineTurns)
     }
     EXPECT_LT (worst, 3.0e-7);
     EXPECT_EQ (skerrows::sineTurns (0.0f), 0.0f);
+
+    // Four at a time gives the same values as one at a time.
+    for (int i = -1000; i < 1000; ++i)
+    {
+        const skerrows::Float4 p { 0.0137f * (float) i, 0.25f + 0.001f * (float) i, -0.5f, 1.75f };
+        const skerrows::Float4 s = skerrows::sineTurns (p);
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ (s[lane], skerrows::sineTurns (p[lane]));
+    }
     EXPECT_NEAR (skerrows::sineTurns (0.25f), 1.0f, 2.0e-7f);
 }
 

@@ -28,7 +28,7 @@ WAIT_SECONDS = 30        # for the server, ports and exits on a loaded machine
 PLAY_SECONDS = 3.0
 # A period waits for every client (synchronous mode) up to this long: on a loaded machine a
 # late client must not make the server run on and hand the plug-in a period's input twice.
-CLIENT_TIMEOUT_MS = 10000
+CLIENT_TIMEOUT_MS = 4000
 TOTAL_SECONDS = 150      # the watchdog's limit for the whole run
 
 # JACK registers at most 8 servers per machine and frees the entry of a server that died
@@ -173,12 +173,13 @@ class JackControl:
     def wait_for_ports(self, ports, watched):
         deadline = time.monotonic() + WAIT_SECONDS
         while True:
-            missing = [p for p in ports if p not in self.ports()]
-            if not missing:
-                return
+            # A server busy with a crashed client answers slowly: look at the processes first.
             for proc in watched:
                 if proc.poll() is not None:
                     raise Failure("%s ended (status %s) before its ports appeared" % (proc.log_name, proc.returncode))
+            missing = [p for p in ports if p not in self.ports()]
+            if not missing:
+                return
             if time.monotonic() > deadline:
                 raise Failure("ports missing after %d s: %s" % (WAIT_SECONDS, ", ".join(missing)))
             time.sleep(0.1)
@@ -196,10 +197,20 @@ class JackControl:
 
 
 def remove_leftovers(server):
-    """Removes the semaphores and socket a killed server of this name left in /dev/shm.
-    Only while holding the name's lock: no server of that name runs then."""
+    """Removes what killed runs left in /dev/shm: the semaphores and socket of a server of
+    this name (only while holding the name's lock, when no such server runs) and the client
+    sockets of runs whose script is gone (their names carry its pid)."""
     for name in os.listdir(SHM):
-        if name.startswith("jack_sem.%d_%s_" % (os.getuid(), server)) or name.startswith("jack_%s_" % server):
+        stale = name.startswith("jack_sem.%d_%s_" % (os.getuid(), server)) or name.startswith("jack_%s_" % server)
+        client = re.match(r"^jack_vt_[a-z]+_(\d+)_[0-9a-f]{8}_", name)
+        if client and int(client.group(1)) != os.getpid():
+            try:
+                os.kill(int(client.group(1)), 0)
+            except ProcessLookupError:
+                stale = True
+            except OSError:
+                pass
+        if stale:
             try:
                 os.unlink(os.path.join(SHM, name))
             except OSError:
@@ -396,7 +407,10 @@ def main():
         # A second termination signal must not cut the clean-up short.
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             signal.signal(number, signal.SIG_IGN)
-        control.close()
+        # After a failure the server may hang on a crashed client: leave the control client
+        # to the end of this process rather than wait for the server's answer.
+        if status == 0:
+            control.close()
         procs.stop_all()
         shutil.rmtree(folder, ignore_errors=True)
     return status
