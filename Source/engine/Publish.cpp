@@ -271,10 +271,21 @@ void Game::adoptStaged() noexcept
     yearPhase = s.yearPhase;
     clock = s.clock;
 
+    // The sea level follows the adopted clock before the ground is measured below.
+    {
+        const double c = std::fmod ((double) clock, 600.0);
+        tideClock = c < 0.0 ? c + 600.0 : c;
+        seasonPhase = yearPhase * 4.0f - std::floor (yearPhase * 4.0f);
+        const float range = 1.5f + 1.5f * std::fabs (std::cos (6.2832f * seasonPhase));
+        tide = range * (float) std::sin ((double) 6.2832f * tideClock / 600.0);
+        terrain.tide = tide;
+    }
+
     mode = s.mode < 0 ? 0 : (s.mode > 6 ? 6 : s.mode);
     tonic = ((s.tonic % 12) + 12) % 12;
     birdRequest.store (mode);
     tonicRequest.store (tonic);
+    pickSeenMode = mode; // an adopted mode is not a request to pick that bird
 
     x = std::fmod (std::fmod (s.x, 63000.0) + 63000.0, 63000.0);
     z = std::fmod (std::fmod (s.z, 42000.0) + 42000.0, 42000.0);

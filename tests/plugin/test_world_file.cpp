@@ -198,14 +198,25 @@ TEST (WorldFile, SaveLoadSaveIsByteIdentical)
 
     p.game->newWorldClicks.fetch_add (1);
     runBlocks (p, 10);
+
+    // Paused, the adopting tick only publishes, so nothing moves on after the adoption.
+    p.game->paused.store (1);
     ASSERT_TRUE (p.loadWorldFrom (folder.getChildFile ("one.skerrows")));
-    runBlock (p, 512);
+    runBlock (p, 1024);
+    ASSERT_EQ ((int) p.game->worldPending.load(), 0);
     ASSERT_TRUE (p.saveWorldTo (folder.getChildFile ("two.skerrows")));
 
     juce::MemoryBlock a, b;
     folder.getChildFile ("one.skerrows").loadFileAsData (a);
     folder.getChildFile ("two.skerrows").loadFileAsData (b);
     EXPECT_EQ (a, b);
+    if (! (a == b))
+        for (size_t i = 0; i < std::min (a.getSize(), b.getSize()); ++i)
+            if (a[i] != b[i])
+            {
+                ADD_FAILURE() << "first difference at byte " << i;
+                break;
+            }
 }
 
 TEST (WorldFile, AutosaveAtShutdownOnlyByTheLiveCopyAfterAudio)
