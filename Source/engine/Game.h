@@ -597,6 +597,10 @@ public:
     void islandVoice() noexcept;                // the voice of the nearest isle
     void encounters() noexcept;                 // the wandering creatures
 
+    /** This section's share of a new world: the pick sounds start again 0.4 s in. For
+        build() to call. */
+    void newWorldUpdate() noexcept;
+
     /** publishWorldUpdate's share of the creatures, landmarks and sky events: the creatures,
         the recent landmark sounds and the comet. */
     void publishCreaturesAndLandmarks (Snapshot& s) const noexcept;

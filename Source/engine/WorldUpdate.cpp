@@ -53,6 +53,11 @@ void Game::world() noexcept
     encounters();
 }
 
+void Game::newWorldUpdate() noexcept
+{
+    pickSoundCountdown = 0.4f;
+}
+
 void Game::publishWorldUpdate (Snapshot& s) const noexcept
 {
     for (int i = 0; i < 3; ++i)

@@ -148,6 +148,7 @@ TEST_F (BirdsRun, WaitingBirdsWalkBesideThePlayerAndOnlyWindAndSeaSound)
         SCOPED_TRACE (seed);
         game->seedRequest.store (seed);
         game->build();
+        game->newWorldUpdate();
         game->terrain.pick (game->x, 0.0, game->z);
         game->altitude = game->terrain.height (game->x, game->z);
         game->onLand = true;
@@ -240,7 +241,6 @@ TEST_F (BirdsRun, WaitingBirdsWalkBesideThePlayerAndOnlyWindAndSeaSound)
         EXPECT_GT (walkedSteps, 1000);
         EXPECT_GT (game->storm, 0.9f);
         EXPECT_TRUE (game->thunderRumble.isEmpty());
-        game->pickSoundCountdown = 0.4f;
     }
 }
 
