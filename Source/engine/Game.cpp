@@ -51,6 +51,9 @@ bool Game::prepare (double sampleRate)
             if (e.type == 0)
                 end (e.handle);
 
+        end (thunderRumble);
+        thunderRumble = NoteHandle();
+
         setPadOff();
 
         // The host is told at the start of the next block.
@@ -87,6 +90,7 @@ bool Game::prepare (double sampleRate)
             tonePrograms[i].store (kTones[i].program);
 
         build();
+        newWorldUpdate();
         prepared = 1;
     }
 
@@ -189,6 +193,7 @@ void Game::controlTick (int position) noexcept
         setPadOff();
         releaseAllVoices();
         build();
+        newWorldUpdate();
     }
 
     auditionStep();
