@@ -11,7 +11,8 @@
 #include "world/Wrap.h"
 
 // The whole control tick over scripted scenes, one tick timed at a time: p50, p99 and the
-// maximum in microseconds per tick, as counters.
+// maximum in microseconds per tick, and the notes sounded, as counters. The player is put on
+// its path before each tick; the tick's own step moves it from there.
 
 using namespace skerrows;
 
@@ -130,6 +131,7 @@ void runScene (benchmark::State& state, Scene scene)
 {
     std::vector<double> micros;
     micros.reserve (ticksPerRun);
+    double notes = 0.0;
 
     for (auto _ : state)
     {
@@ -145,6 +147,7 @@ void runScene (benchmark::State& state, Scene scene)
             const auto end = std::chrono::steady_clock::now();
             micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
         }
+        notes = (double) rig.game->playedCount.load();
         benchmark::DoNotOptimize (rig.game->time);
     }
 
@@ -152,6 +155,7 @@ void runScene (benchmark::State& state, Scene scene)
     state.counters["p50_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[(micros.size() * 99) / 100];
     state.counters["max_us"] = micros.back();
+    state.counters["notes"] = notes;   // notes the scene sounded, to show it is not silent
 }
 
 } // namespace
