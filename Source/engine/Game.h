@@ -623,6 +623,151 @@ public:
     std::int32_t ringIndex = 0;             // the entry the next ring writes
     // </worldupdate>
 
+    // <life>
+    // Creatures, isle sounds, landmarks, sky events and the sea-floor glow: the steps of
+    // world() declared in the world update's section, with their state. Audio thread, inside
+    // the control tick; nothing here allocates. clearWorldLife() and clearIsleLife() reset it.
+
+    /** The sound state of one isle row, set up on the first approach (made 1). */
+    struct IsleLife
+    {
+        std::uint8_t made = 0;
+        float fishX = 0.0f, fishZ = 0.0f;
+        float nextFish = 0.0f, nextGhost = 0.0f;
+        Motif fishA, fishB;
+        std::int32_t crabCount = 0, insectCount = 0;     // 0 or 2 each
+        float crabX[2] {}, crabZ[2] {}, crabNext[2] {};
+        float insectX[2] {}, insectZ[2] {}, insectNext[2] {};
+        Motif crabPhrases[2], insectPhrases[2];
+    };
+
+    /** A wandering creature met as an encounter. */
+    struct Creature
+    {
+        std::int32_t kind = 0;           // 0 whale pod, 1 shark, 2 turtle, 3 octopus, 4 school, 5 flock
+        double x = 0.0, z = 0.0;
+        float altitude = 0.0f;           // fixed height, negative under water
+        float heading = 0.0f;
+        float nextSong = 0.0f;
+        float born = 0.0f;
+        float glow = 0.0f;               // 1 when it sings, then x 0.985 per tick
+        float speed = 0.0f;              // units per second
+        std::int32_t seed = 1;           // 1..90
+        std::int32_t podSize = 1;        // 2..3 for a whale pod
+        std::int32_t program = 0, note = 0;
+        std::uint8_t slow = 0;
+        Motif phraseA, phraseB;
+        std::uint8_t school = 0;
+    };
+
+    /** One row of the encounter table, by creature kind. */
+    struct EncounterRow
+    {
+        std::int32_t program, note;
+        std::uint8_t slow;
+        float beat, altitude, speed;
+    };
+
+    /** A deep-water cooldown slot: the creature's key and the game time it may sound again. */
+    struct DeepCooldown
+    {
+        std::int32_t key = 0;
+        float until = 0.0f;
+    };
+
+    /** The falling comet; active while elapsed is below duration. */
+    struct Comet
+    {
+        std::uint8_t active = 0;
+        double fromX = 0.0, fromZ = 0.0, toX = 0.0, toZ = 0.0;
+        float fromY = 0.0f, toY = 0.0f;
+        float elapsed = 0.0f, duration = 0.0f;
+    };
+
+    using LandmarkSound = Snapshot::LandmarkSound;
+
+    static constexpr int maxCreatures = 4;
+    static constexpr int numDeepCooldowns = 256;
+    static constexpr int numGlowCooldowns = 64;
+    static constexpr int numLandmarkSounds = Snapshot::numLandmarkSounds;
+    static constexpr int landmarksPerIsle = 14;
+    static constexpr int numCreatureKinds = 6;
+
+    // The steps behind world()'s hooks of the same names, in world()'s order; each is one tick
+    // of 1/60 s. Each checks its own conditions (below the sea, a sounding voicing, ...).
+    void lifeWhaleRoam() noexcept;          // whaleRoam: the whale's circle and roaming centre
+    void lifeWhaleSong() noexcept;          // whaleSong
+    void lifeIsles() noexcept;              // isleLife: fish, ghosts, crabs, insects of picked isles
+    void lifeFade() noexcept;               // fadeSoundsAndRings
+    void lifeLandmarks() noexcept;          // landmarksAndVillageMusic, above the sea only
+    void lifeStars() noexcept;              // stars
+    void lifeComets() noexcept;             // comets
+    void lifeDeepWater() noexcept;          // deepWater, below the sea
+    void lifeSeaFloorGlow() noexcept;       // seaFloorGlow, below altitude -250
+    void lifeIslandVoice() noexcept;        // islandVoice
+    void lifeEncounters() noexcept;         // encounters
+    /** publishCreaturesAndLandmarks: the whale and creatures, recent landmark sounds, comet. */
+    void lifePublish (Snapshot& s) const noexcept;
+
+    /** Spawns one wandering creature ahead of the player as the last slot (the caller has
+        checked there is room); draws as the encounter step orders them. */
+    void spawnEncounter() noexcept;
+
+    /** Removes creature slot i: the last creature and its beat move into it. */
+    void removeCreature (int i) noexcept;
+
+    /** The deep-water cooldown slot of a creature key, probing 12 slots from its home; a
+        stale slot or, with all 12 busy, the home slot is taken over (key set, until 0).
+        Writes whether the creature may sound now. Never outside the table. */
+    int deepCooldownSlot (std::uint32_t key, bool& sounds) noexcept;
+
+    /** The 32-bit hash of a deep-water cell (wrapped into the world first) in layer n >= 0. Pure. */
+    static std::uint32_t deepCellHash (int cx, int cz, int layer) noexcept;
+
+    /** The depth layers (60 units each) whose creatures a player at this altitude below the
+        sea meets: first..last, never below 0 and held to at most 65. Pure. */
+    static void deepLayers (double altitude, int& first, int& last) noexcept;
+
+    /** The 32-bit hash of a sea-floor glow cell (wrapped into the world first). Pure. */
+    static std::uint32_t glowCellHash (int cx, int cz) noexcept;
+
+    /** The chord tone of a role: 0 root, 1 fifth, 2 third, 3 extension, 4 or more seventh. Pure. */
+    static int chordTone (const Chord& c, int role) noexcept;
+
+    /** Current program of tone row k (clamped to the table), 0..127. */
+    int toneProgram (int k) const noexcept;
+
+    /** Queues a scheduled note-on with a program when the event vector has reserved room;
+        false when it was dropped. */
+    bool queueProgramNoteOn (double when, int kind, int note, float velocity, float duration,
+                             int program) noexcept;
+
+    /** Writes the next recent landmark sound. */
+    void leaveLandmarkSound (float lx, float lz, float strength) noexcept;
+
+    /** The sound of the village music's step just begun, with the bass on steps 0 and 8. */
+    void villageStepSound() noexcept;
+
+    IsleLife isleLives[numIsles] {};        // by isle row
+    float isleVoiceCountdown[numIsles] {};
+    DeepCooldown deepCooldowns[numDeepCooldowns] {};
+    float encounterCountdown = 45.0f;
+    std::int32_t encounterCounter = 0;
+    Creature creatures[maxCreatures] {};
+    std::int32_t creatureCount = 0;
+    float creatureBeat[maxCreatures] {};
+
+    LandmarkSound landmarkSounds[numLandmarkSounds] {};
+    std::int32_t landmarkSoundIndex = 0;
+    float landmarkCooldowns[numIsles][landmarksPerIsle] {};
+    float villageStepCountdown = 0.0f;
+    std::int32_t villageStep = 0;
+    Comet comet;
+    float starCountdown = 3.0f;
+    float cometCountdown = 20.0f;
+    float glowCooldowns[numGlowCooldowns] {};
+    // </life>
+
     // <publish>
     /** Published at the end of every tick under snapshotLock; readers copy them whole. */
     Snapshot snapshot {};

@@ -1,12 +1,40 @@
 #include "engine/Game.h"
 
-// The world update keeps isle life, cooldowns and creatures; until its state lives in the
-// engine there is nothing of it for a new world or a moved isle to clear.
+// What a new world or a moved isle clears of the world update's own state. Game time
+// restarts at 0 with a build, so no cooldown of the old world may outlast it.
 
 namespace skerrows
 {
 
-void Game::clearWorldLife() noexcept {}
-void Game::clearIsleLife (int) noexcept {}
+void Game::clearWorldLife() noexcept
+{
+    for (int i = 0; i < numIsles; ++i)
+        clearIsleLife (i);
+
+    for (auto& c : isleVoiceCountdown)
+        c = 0.0f;
+    for (auto& c : deepCooldowns)
+        c = DeepCooldown();
+    for (auto& c : glowCooldowns)
+        c = 0.0f;
+
+    encounterCountdown = 45.0f;
+    encounterCounter = 0;
+    creatureCount = 0;
+
+    starCountdown = 3.0f;
+    cometCountdown = 20.0f;
+    comet = Comet();
+}
+
+void Game::clearIsleLife (int isle) noexcept
+{
+    if (isle < 0 || isle >= numIsles)
+        return;
+
+    isleLives[isle] = IsleLife();
+    for (auto& c : landmarkCooldowns[isle])
+        c = 0.0f;
+}
 
 } // namespace skerrows

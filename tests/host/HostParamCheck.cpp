@@ -1,0 +1,253 @@
+// Loads the built plug-in through JUCE's own VST3 or LV2 hosting, lets the world play with no
+// input and changes "volume" and "fx" through the host's parameters while it plays (in LV2
+// these travel as patch:Set messages of the plug-in's properties). Checks that the output is
+// audible, finite and unclipped throughout, that "volume" at -30 dB lowers it by at least
+// 15 dB against the stretches before and after, and that "fx" at 100 widens it (side against
+// mid) by at least 3 dB against fx 0 before and after.
+//
+//   veltrane_host_params VST3 <path of veltrane.vst3>
+//   veltrane_host_params LV2 <path of veltrane.lv2> <plug-in URI>
+//
+// JUCE's LV2 host makes a new plug-in instance in every prepareToPlay before it frees the old
+// one, so the instance that plays is never the live copy: its world stays paused and silent.
+// The LV2 form therefore fails; jalv_world.py checks the LV2 in jalv instead.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr float quietDb = -30.0f;
+constexpr double quietDropDb = 15.0;
+constexpr double fxChangeDb = 3.0;
+constexpr double silentDbfs = -70.0, loudDbfs = -3.0;
+constexpr float clip = 0.999f;
+
+/** Level and shape of a stretch of stereo output. */
+struct Measure
+{
+    juce::String name;
+    double rmsDb = 0.0, sideDb = 0.0;
+    float peak = 0.0f;
+    int bad = 0;   // non-finite or clipped samples
+
+    juce::String describe() const
+    {
+        char text[160];
+        std::snprintf (text, sizeof (text), "%-10s rms %6.1f dBFS, peak %.3f, side/mid %6.1f dB",
+                       name.toRawUTF8(), rmsDb, (double) peak, sideDb);
+        return text;
+    }
+};
+
+struct Player
+{
+    explicit Player (juce::AudioPluginInstance& p) : plugin (p) {}
+
+    juce::AudioPluginInstance& plugin;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+
+    /** Renders seconds of output after settle seconds of unmeasured output. */
+    Measure play (const juce::String& name, double seconds, double settle = 0.0)
+    {
+        for (int i = 0, count = (int) (settle * sampleRate / blockSize); i < count; ++i)
+            block();
+
+        Measure m;
+        m.name = name;
+        double energy = 0.0, mid = 0.0, side = 0.0;
+        const int count = (int) (seconds * sampleRate / blockSize);
+        for (int i = 0; i < count; ++i)
+        {
+            block();
+            for (int s = 0; s < blockSize; ++s)
+            {
+                const float l = buffer.getSample (0, s), r = buffer.getSample (1, s);
+                if (! std::isfinite (l) || ! std::isfinite (r) || std::abs (l) >= clip || std::abs (r) >= clip)
+                {
+                    ++m.bad;
+                    continue;
+                }
+                m.peak = std::max ({ m.peak, std::abs (l), std::abs (r) });
+                energy += (double) l * l + (double) r * r;
+                mid += ((double) l + r) * ((double) l + r);
+                side += ((double) l - r) * ((double) l - r);
+            }
+        }
+        m.rmsDb = 10.0 * std::log10 (std::max (energy / (2.0 * count * blockSize), 1e-30));
+        m.sideDb = 10.0 * std::log10 (std::max (side, 1e-30) / std::max (mid, 1e-30));
+        std::cout << m.describe() << std::endl;
+        return m;
+    }
+
+    void block()
+    {
+        buffer.clear();
+        midi.clear();
+        plugin.processBlock (buffer, midi);
+    }
+};
+
+struct Checks
+{
+    int failed = 0;
+
+    void expect (bool ok, const juce::String& what)
+    {
+        if (! ok)
+        {
+            ++failed;
+            std::cerr << "FAIL: " << what << std::endl;
+        }
+    }
+
+    void sane (const Measure& m, bool audible = true)
+    {
+        expect (m.bad == 0, m.name + ": " + juce::String (m.bad) + " samples non-finite or clipped");
+        if (audible)
+            expect (m.rmsDb > silentDbfs, m.name + ": silent (" + m.describe() + ")");
+        expect (m.rmsDb < loudDbfs, m.name + ": too loud (" + m.describe() + ")");
+    }
+};
+
+juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName (100) == name)
+            return param;
+    return nullptr;
+}
+
+/** A plain value as the host's normalised value. JUCE's LV2 metadata carries only the range,
+    not the skew, so an LV2 host maps linearly; the VST3 carries the skewed mapping. */
+float normalised (bool vst3, float minimum, float maximum, float skew, float plain)
+{
+    const float proportion = (plain - minimum) / (maximum - minimum);
+    return vst3 ? std::pow (proportion, skew) : proportion;
+}
+
+int run (bool vst3, const juce::String& location, const juce::String& uri)
+{
+    Checks c;
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::AudioPluginFormat* format = nullptr;
+    for (auto* f : formats.getFormats())
+        if (f->getName() == (vst3 ? "VST3" : "LV2"))
+            format = f;
+    if (format == nullptr)
+    {
+        std::cerr << "FAIL: this host was built without " << (vst3 ? "VST3" : "LV2") << " hosting\n";
+        return 1;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    if (vst3)
+    {
+        format->findAllTypesForFile (found, location);
+    }
+    else
+    {
+        // JUCE's LV2 host ignores LV2_PATH: it finds plug-ins in the folders it is given.
+        format->searchPathsForPlugins (juce::FileSearchPath (juce::File (location).getParentDirectory().getFullPathName()), true);
+        format->findAllTypesForFile (found, uri);
+    }
+    if (found.size() != 1)
+    {
+        std::cerr << "FAIL: descriptions found: " << found.size() << "\n";
+        return 1;
+    }
+
+    juce::String error;
+    auto plugin = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "FAIL: instantiation: " << error << "\n";
+        return 1;
+    }
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    auto* volume = findByName (*plugin, "level");
+    auto* fx = findByName (*plugin, "fx");
+    if (volume == nullptr || fx == nullptr)
+    {
+        std::cerr << "FAIL: the parameters \"level\" and \"fx\" were not found\n";
+        return 1;
+    }
+
+    const auto setVolume = [&] (float db) { volume->setValueNotifyingHost (normalised (vst3, -36.0f, 6.0f, 1.6f, db)); };
+    const auto setFx = [&] (float amount) { fx->setValueNotifyingHost (normalised (vst3, 0.0f, 100.0f, 1.0f, amount)); };
+
+    Player player (*plugin);
+    c.sane (player.play ("start", 1.5));
+    const auto base = player.play ("base", 3.0);
+    c.sane (base);
+
+    setVolume (quietDb);
+    const auto quiet = player.play ("quiet", 2.0, 0.5);
+    c.sane (quiet, false);
+    setVolume (0.0f);
+    const auto loud = player.play ("loud", 2.0, 0.5);
+    c.sane (loud);
+    c.expect (quiet.rmsDb < std::min (base.rmsDb, loud.rmsDb) - quietDropDb,
+              "\"volume\" at -30 dB did not lower the output by 15 dB: " + quiet.describe());
+
+    setFx (0.0f);
+    const auto dry = player.play ("fx 0", 3.0, 2.5);
+    setFx (100.0f);
+    const auto wet = player.play ("fx 100", 3.0, 2.5);
+    setFx (0.0f);
+    const auto dry2 = player.play ("fx 0 again", 3.0, 2.5);
+    for (const auto* m : { &dry, &wet, &dry2 })
+        c.sane (*m);
+    c.expect (wet.sideDb > std::max (dry.sideDb, dry2.sideDb) + fxChangeDb,
+              "\"fx\" at 100 did not widen the output by 3 dB: " + wet.describe());
+
+    plugin->releaseResources();
+    std::cout << (vst3 ? "VST3" : "LV2") << ": \"volume\" lowers the output by "
+              << std::min (base.rmsDb, loud.rmsDb) - quiet.rmsDb << " dB, \"fx\" widens it by "
+              << wet.sideDb - std::max (dry.sideDb, dry2.sideDb) << " dB; " << c.failed << " checks failed" << std::endl;
+    return c.failed == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::String formatName = argc > 1 ? argv[1] : "";
+    if (! ((formatName == "VST3" && argc == 3) || (formatName == "LV2" && argc == 4)))
+    {
+        std::cerr << "usage: veltrane_host_params VST3 <veltrane.vst3>\n"
+                     "       veltrane_host_params LV2 <veltrane.lv2> <plug-in URI>\n";
+        return 2;
+    }
+
+    // The plug-in writes its world and lock files under HOME: give it a folder of its own.
+    char pattern[] = "/tmp/veltrane-host-params-XXXXXX";
+    const char* home = ::mkdtemp (pattern);
+    if (home == nullptr)
+    {
+        std::cerr << "cannot make a temporary HOME\n";
+        return 2;
+    }
+    ::setenv ("HOME", home, 1);
+
+    int result = 1;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = run (formatName == "VST3", argv[2], argc > 3 ? argv[3] : "");
+    }
+
+    juce::File (home).deleteRecursively();
+    return result;
+}
