@@ -6,6 +6,10 @@ namespace skerrows
 {
 
 void Game::pickTerrain() noexcept { terrain.pick (x, altitude, z); }
-void Game::isleSoundsOff() noexcept {}
+void Game::isleSoundsOff() noexcept
+{
+    for (auto& l : isleLives)
+        l.made = 0;
+}
 
 } // namespace skerrows

@@ -127,8 +127,8 @@ TEST_F (BirdsRun, FlyingModeBirdsKeepTheirRulesOnEveryTick)
                 }
             }
 
-            // Rings are left by songs only.
-            ASSERT_EQ ((game->ringIndex - ringBefore + Game::numRings) % Game::numRings, sang % Game::numRings);
+            // Each song leaves its ring first; the world's other voices may add theirs after.
+            ASSERT_GE ((game->ringIndex - ringBefore + Game::numRings) % Game::numRings, sang % Game::numRings);
         }
 
         // The run must have exercised the rules.
@@ -285,7 +285,6 @@ TEST_F (BirdsRun, VillageBirdsStayInTheirCircleAndSingOnlyToAPlayerNearby)
             before[i] = game->villageBirds[i];
 
         const bool near = distance (game->x, game->z, v.x, v.z) < 900.0;
-        const std::uint32_t state = game->rng.state;
         const int ringBefore = game->ringIndex;
         step();
 
@@ -297,7 +296,16 @@ TEST_F (BirdsRun, VillageBirdsStayInTheirCircleAndSingOnlyToAPlayerNearby)
         if (! near)
         {
             ++frozenTicks;
-            ASSERT_EQ (game->rng.state, state) << "nothing moves or draws while the player is away";
+            // The village birds stand still while the player is away (the rest of the world
+            // may still draw).
+            for (int i = 0; i < Game::numVillageBirds; ++i)
+            {
+                const auto& b = game->villageBirds[i];
+                ASSERT_EQ (b.x, before[i].x) << "nothing moves while the player is away";
+                ASSERT_EQ (b.z, before[i].z);
+                ASSERT_EQ (b.heading, before[i].heading);
+                ASSERT_EQ (b.nextSong, before[i].nextSong);
+            }
         }
 
         for (int i = 0; i < Game::numVillageBirds; ++i)
