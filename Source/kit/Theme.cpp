@@ -75,7 +75,11 @@ void Theme::loadTypefaces()
 
 void Theme::initialise()
 {
-    settings = std::make_unique<juce::PropertiesFile> (settingsFile(), settingsOptions());
+    // A PropertiesFile reads its whole file as it is made, so a file over the
+    // cap is kept out altogether: it reads as empty and is never overwritten.
+    const auto file = settingsFile();
+    const bool withinCap = ! file.existsAsFile() || file.getSize() <= maxSettingsBytes;
+    settings = std::make_unique<juce::PropertiesFile> (withinCap ? file : juce::File(), settingsOptions());
     reloadSettings();
     light = true;
     loadTypefaces();

@@ -372,3 +372,23 @@ TEST_F (ThemeFile, UnreadableOrOversizedFileReadsAsEmpty)
         EXPECT_TRUE (t.light) << "a file over the size cap is ignored";
     }
 }
+
+TEST_F (ThemeFile, AnOversizedFileIsNeitherReadNorOverwritten)
+{
+    const auto file = Theme::settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    juce::String text ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n<VALUE name=\"light\" val=\"0\"/>\n<VALUE name=\"pad\" val=\"");
+    text << juce::String::repeatedString ("x", (int) Theme::maxSettingsBytes) << "\"/>\n</PROPERTIES>\n";
+    ASSERT_TRUE (file.replaceWithText (text));
+    const auto size = file.getSize();
+
+    Theme t;
+    t.initialise();
+    EXPECT_TRUE (t.light);
+    expectPalette (t.palette, true);
+
+    t.toggleLight();
+    EXPECT_FALSE (t.light) << "the switch still works for this editor";
+    expectPalette (t.palette, false);
+    EXPECT_EQ (file.getSize(), size) << "a file too large to read is not replaced";
+}
