@@ -245,7 +245,23 @@ FlatBank flatten (const Sf2File& file)
     {
         const std::int64_t to = std::min<std::int64_t> (span.second + 8, (std::int64_t) file.sampleData.size());
         offsets[sample] = (std::int64_t) bank.samples.size() - span.first;
+        const auto firstPoint = bank.samples.size();
         bank.samples.insert (bank.samples.end(), file.sampleData.begin() + span.first, file.sampleData.begin() + to);
+
+        // A looped sample sustains the mean of its loop as DC for as long as the note is held
+        // (some General MIDI banks carry a tenth of full scale); take it out of the copy.
+        const auto& header = file.samples[(size_t) sample];
+        const std::int64_t loopFrom = header.loopStart, loopTo = header.loopEnd;
+        if (loopFrom >= span.first && loopFrom < loopTo && loopTo <= to)
+        {
+            double sum = 0.0;
+            for (std::int64_t i = loopFrom; i < loopTo; ++i)
+                sum += file.sampleData[(size_t) i];
+            const auto mean = (std::int32_t) std::lround (sum / (double) (loopTo - loopFrom));
+            if (mean != 0)
+                for (auto i = firstPoint; i < bank.samples.size(); ++i)
+                    bank.samples[i] = (std::int16_t) std::clamp<std::int32_t> (bank.samples[i] - mean, -32768, 32767);
+        }
     }
 
     for (int program = 0; program < 128; ++program)

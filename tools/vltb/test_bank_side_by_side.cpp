@@ -129,16 +129,20 @@ namespace
         return rate / ((double) lag + shift);
     }
 
-    // RMS per 20 ms frame in dB relative to the loudest frame.
+    // RMS per 20 ms frame about the frame's mean (the converter takes the DC out of looped
+    // samples, the SoundFont player keeps it), in dB relative to the loudest frame.
     std::vector<double> envelope (const std::vector<float>& x)
     {
         const size_t frame = rate / 50;
         std::vector<double> db;
         for (size_t at = 0; at + frame <= (size_t) (total * rate) && at + frame <= x.size(); at += frame)
         {
-            double sum = 0.0;
+            double sum = 0.0, mean = 0.0;
             for (size_t i = at; i < at + frame; ++i)
-                sum += (double) x[i] * x[i];
+                mean += (double) x[i];
+            mean /= (double) frame;
+            for (size_t i = at; i < at + frame; ++i)
+                sum += ((double) x[i] - mean) * ((double) x[i] - mean);
             db.push_back (10.0 * std::log10 (sum / (double) frame + 1e-20));
         }
         const double top = db.empty() ? 0.0 : *std::max_element (db.begin(), db.end());

@@ -246,7 +246,33 @@ TEST (Sf2Edges, TheBankPassesThePlayersHeaderTest)
     EXPECT_EQ (bank.program (0).zoneCount, 1u);
     EXPECT_TRUE (skerrows::SampleBank::playable (bank.zone (0), bank.sampleCount()));
     EXPECT_TRUE (skerrows::SampleBank::loops (bank.zone (0)));
-    // The stored samples are the SoundFont's, with guard points after.
-    EXPECT_FLOAT_EQ (bank.sample (bank.zone (0).start + 10), 30.0f / 32768.0f);
+    // The stored samples are the SoundFont's less the mean of the loop (3 x 499.5, rounded),
+    // with guard points after.
+    EXPECT_FLOAT_EQ (bank.sample (bank.zone (0).start + 10), (30.0f - 1499.0f) / 32768.0f);
     EXPECT_EQ (bank.sampleCount(), 1008u);
+}
+
+TEST (Sf2Edges, ALoopedSampleLosesTheMeanOfItsLoop)
+{
+    // A square wave riding on a tenth of full scale: the copy keeps its shape without the DC.
+    auto w = basic ({ { sampleModesGen, 1 } });
+    for (size_t i = 0; i < w.data.size(); ++i)
+        w.data[i] = (std::int16_t) (3277 + ((i / 10) % 2 ? 1000 : -1000));
+
+    const auto bank = convert (w);
+    const auto zones = zonesOf (bank, 0);
+    ASSERT_EQ (zones.size(), 1u);
+    double sum = 0;
+    for (auto i = zones[0].loopStart; i < zones[0].loopEnd; ++i)
+        sum += bank.samples[i];
+    EXPECT_NEAR (sum / (zones[0].loopEnd - zones[0].loopStart), 0.0, 1.0);
+    EXPECT_EQ (bank.samples[zones[0].loopStart] - bank.samples[zones[0].loopStart + 10], -2000) << "the shape is kept";
+
+    // A one-shot sample is copied as it is.
+    auto once = basic ({});
+    once.samples[0].loopStart = once.samples[0].loopEnd = 0;
+    const auto plain = convert (once);
+    const auto z = zonesOf (plain, 0);
+    ASSERT_EQ (z.size(), 1u);
+    EXPECT_EQ (plain.samples[z[0].start + 5], once.data[5]);
 }
