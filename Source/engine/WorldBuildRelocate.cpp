@@ -87,7 +87,9 @@ bool Game::relocate (int a, int b) noexcept
 
     for (int attempt = 0; attempt < relocateTries; ++attempt)
     {
-        const int h = (int) std::floor (rng.draw() * 456.0f) % numAuthoredIsles;
+        // The exact product: in single precision a draw just under a row's boundary rounds up
+        // into the next row.
+        const int h = (int) std::floor ((double) rng.draw() * 456.0) % numAuthoredIsles;
         const Island& next = isles[(size_t) h];
 
         if (h == a || next.type != moving.type || isleStates[h].gone || carries[h])

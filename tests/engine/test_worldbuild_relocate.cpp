@@ -29,7 +29,7 @@ namespace
         for (int attempt = 0; attempt < 240; ++attempt)
         {
             const float u = rng.draw();
-            const int h = (int) std::floor (u * 456.0f) % 456;
+            const int h = (int) std::floor ((double) u * 456.0) % 456;
             const Island& H = g.isles[(size_t) h];
 
             bool carried = false;
@@ -146,7 +146,7 @@ TEST (WorldRelocate, DrawCountsFollowTheRejections)
         const int tries = expected.moved ? expected.tries : 240;
         for (int t = 0; t < tries; ++t)
         {
-            const int h = (int) std::floor (replay.draw() * 456.0f) % 456;
+            const int h = (int) std::floor ((double) replay.draw() * 456.0) % 456;
             const bool early = h == a || game->isles[(size_t) h].type != game->isles[(size_t) a].type
                                || game->isleStates[h].gone;
             draws += early ? 1 : 3;
@@ -160,6 +160,57 @@ TEST (WorldRelocate, DrawCountsFollowTheRejections)
         EXPECT_EQ (game->rng.state, expected.rngAfter);
         EXPECT_EQ (drawsBetween (start, game->rng.state), draws);
     }
+}
+
+TEST (WorldRelocate, CandidateRowIsTheFloorOfTheExactProduct)
+{
+    // A draw u whose product u x 456 lies just under a whole number n rounds up to n in single
+    // precision; the candidate row is still n - 1.
+    std::uint32_t k = 0;
+    for (std::uint32_t bits = 1; bits < (1u << 24); ++bits)
+    {
+        const float u = (float) bits / 16777216.0f;
+        if (std::floor (u * 456.0f) != std::floor ((double) u * 456.0) && (bits * 456u >> 24) > 200)
+        {
+            k = bits;
+            break;
+        }
+    }
+    ASSERT_NE (k, 0u);
+    const int row = (int) ((std::uint64_t) k * 456u >> 24);
+
+    // The state before the draw that yields k: xorshift32 undone step by step.
+    auto undoLeft = [] (std::uint32_t y, int shift) { std::uint32_t v = y; for (int i = 0; i < 32; ++i) v = y ^ (v << shift); return v; };
+    auto undoRight = [] (std::uint32_t y, int shift) { std::uint32_t v = y; for (int i = 0; i < 32; ++i) v = y ^ (v >> shift); return v; };
+    const std::uint32_t before = undoLeft (undoRight (undoLeft (k, 5), 17), 13);
+
+    skerrows::Random check;
+    check.state = before;
+    ASSERT_EQ (check.nextBits(), k);
+
+    // Only that row can take the moving isle, nothing else stands anywhere, and the player is
+    // far away: the first try succeeds, with exactly four draws.
+    auto game = makeWorld (9);
+    const int a = row == 100 ? 101 : 100;
+    for (int j = 0; j < skerrows::numIsles; ++j)
+    {
+        if (j != a && j != row)
+            game->isles[(size_t) j].radius = 0.0f;
+        game->isles[(size_t) j].type = (j == a || j == row) ? 2 : 3;
+    }
+    game->isles[skerrows::villageIsle].radius = 0.0f;
+    for (auto& t : game->things)
+        t.isle = -1;
+    game->x = skerrows::wrapX (game->isles[(size_t) row].x + 31500.0);
+    game->z = skerrows::wrapZ (game->isles[(size_t) row].z + 21000.0);
+    game->altitude = 0.0;
+    game->rng.state = before;
+
+    ASSERT_TRUE (game->relocate (a, 0));
+    EXPECT_EQ (drawsBetween (before, game->rng.state), 4);
+    const auto& moved = game->isles[(size_t) a];
+    const auto& host = game->isles[(size_t) row];
+    EXPECT_LE (wrappedDistance (moved.x, moved.z, host.x, host.z), host.radius + moved.radius + 1820.0 + 1.0);
 }
 
 TEST (WorldRelocate, MatchesThePlainRulesOverManyWorlds)
