@@ -23,7 +23,7 @@ protected:
     static float beatOf (int kind)
     {
         static constexpr float beats[6] = { 1.0f, 0.9f, 0.7f, 0.5f, 0.4f, 0.8f };
-        return beats[kind];
+        return beats[std::min (std::max (kind, 0), 5)]; // the unknown-kind case is held to the table too
     }
 
     /** Ghost position of a forest row at the current time, at its ground + 1.2. */
