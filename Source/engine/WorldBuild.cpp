@@ -37,6 +37,49 @@ namespace
         p.phase = (float) r.draw();
         return p;
     }
+
+    /** The isle each shore thing stands on, -1 for none: the nearest authored isle or the
+        village isle that is not gone. Every build starts from the base table with only the
+        village isle gone, so this is the same in every world and is found once (the first
+        build runs in prepare, off the audio thread). */
+    struct ShoreIsles
+    {
+        std::int16_t of[numThings];
+    };
+
+    const ShoreIsles& shoreIsles() noexcept
+    {
+        static const ShoreIsles table = []
+        {
+            ShoreIsles t {};
+            const IsleTable& base = baseSkerrows();
+
+            for (int i = 0; i < numThings; ++i)
+            {
+                const ThingRow& row = kThings[i];
+                t.of[i] = -1;
+                if (row.kind != 0)
+                    continue;
+
+                float best = std::numeric_limits<float>::infinity();
+
+                for (int j = 0; j < villageIsle; ++j)
+                {
+                    const Island& s = base[(size_t) j];
+                    const float d = Game::wrappedDistance (row.x, row.z, s.x, s.z);
+                    if (d < best)
+                    {
+                        best = d;
+                        t.of[i] = (std::int16_t) j;
+                    }
+                }
+            }
+
+            return t;
+        }();
+
+        return table;
+    }
 }
 
 float Game::wrappedDistance (double ax, double az, double bx, double bz) noexcept
@@ -126,25 +169,9 @@ void Game::build() noexcept
         if (row.kind != 0)
             continue;
 
-        int nearest = -1;
-        float best = std::numeric_limits<float>::infinity();
-
-        for (int j = 0; j <= villageIsle; ++j)
-        {
-            if (isleStates[j].gone)
-                continue;
-
-            const Island& s = isles[(size_t) j];
-            const float d = wrappedDistance (row.x, row.z, s.x, s.z);
-            if (d < best)
-            {
-                best = d;
-                nearest = j;
-            }
-        }
-
-        if (nearest >= 0)
-            placeOnShore (i, nearest);
+        const int isle = shoreIsles().of[i];
+        if (isle >= 0)
+            placeOnShore (i, isle);
     }
 
     legacyAnchor[0] = things[0].x;

@@ -32,7 +32,9 @@ void Game::clearIsleLife (int isle) noexcept
     if (isle < 0 || isle >= numIsles)
         return;
 
-    isleLives[isle] = IsleLife();
+    // The next approach sets the whole sound state up again from made = 0; writing only the
+    // flag keeps a new world's tick short (the rows add up to some 400 KB).
+    isleLives[isle].made = 0;
     for (auto& c : landmarkCooldowns[isle])
         c = 0.0f;
 }
