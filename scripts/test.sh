@@ -20,7 +20,8 @@ build_and_test build ""
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export VELTRANE_SOAK_SECONDS=120
+# One hour of world time in the soak: 900 s at each of its four rates.
+export VELTRANE_SOAK_SECONDS=900
 build_and_test build-sanitize "-LE realhost" -DVELTRANE_SANITIZE=ON
 
 # The engine's cross-thread doors under ThreadSanitizer.

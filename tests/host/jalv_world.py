@@ -5,8 +5,10 @@ silent, its level is sane, and no sample is clipped or non-finite. Then the host
 "volume" and "fx" parameters while it plays, and each change must show in the recording.
 
 jalv 1.6's "set" command reaches control ports only, and the plug-in's parameters are LV2
-properties: the changes go in as presets of the plug-in's own state (jalv's "preset" command,
-lilv's state restore), written here with the parameter tree the processor saves.
+properties; jalv's "-c" does write a patch:Set for them, but without a plug-in UI jalv never
+passes it to the plug-in's input (its first run holds only the transport position). So the
+changes go in as presets of the plug-in's own state (jalv's "preset" command, lilv's state
+restore), written here with the parameter tree the processor saves.
 
 usage: jalv_world.py <veltrane.lv2> <plug-in URI>
 

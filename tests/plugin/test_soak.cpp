@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <tuple>
 
 // World time rendered offline through the processor with random block sizes, host MIDI,
 // parameter automation and play-surface input. VELTRANE_SOAK_SECONDS sets the world time per
-// sample rate (the sanitizer run sets it high).
+// sample rate (the sanitizer run sets it high); each rate runs as four shards of its own
+// seed, so that CTest spreads them over the cores.
 
 namespace
 {
@@ -42,11 +45,17 @@ namespace
     };
 }
 
-TEST (Soak, WorldTimeAtVariedBlocksRatesMidiAndAutomation)
-{
-    const double seconds = soakSeconds();
+constexpr int soakShards = 4;
 
-    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+class Soak : public ::testing::TestWithParam<std::tuple<double, int>>
+{
+};
+
+TEST_P (Soak, WorldTimeAtVariedBlocksMidiAndAutomation)
+{
+    const auto [rate, shard] = GetParam();
+    const double seconds = soakSeconds() / soakShards;
+
     {
         removeWorldFiles();
         SkerrowsProcessor p;
@@ -54,7 +63,7 @@ TEST (Soak, WorldTimeAtVariedBlocksRatesMidiAndAutomation)
         const int announced = 512;
         p.prepareToPlay (rate, announced);
 
-        juce::Random random ((juce::int64) rate);
+        juce::Random random ((juce::int64) rate * 16 + shard);
         NoteLedger ledger;
         juce::AudioBuffer<float> buffer (2, 10000);
         juce::MidiBuffer midi;
@@ -166,3 +175,12 @@ TEST (Soak, WorldTimeAtVariedBlocksRatesMidiAndAutomation)
         EXPECT_EQ (open, 0) << "rate " << rate << ": records without their end";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, Soak,
+                          ::testing::Combine (::testing::Values (22050.0, 44100.0, 48000.0, 96000.0),
+                                              ::testing::Range (0, soakShards)),
+                          [] (const auto& info)
+                          {
+                              return std::to_string ((int) std::get<0> (info.param)) + "Hz_"
+                                     + std::to_string (std::get<1> (info.param));
+                          });
