@@ -21,7 +21,7 @@ protected:
         game->build();
         game->pickState = 0;
         game->mode = 1;
-        placeOverSea();
+        placeOverOpenSea (100.0);
         parkPatches();
         game->currentVoicing = game->voicing (game->zoneDeg (game->x, game->z), 100.0f, false, false, false);
         game->events.clear();
@@ -111,8 +111,8 @@ TEST_F (BirdsFlight, FarBirdsComeBackAndNearBirdsLeave)
     {
         game->time += tickSeconds;
         game->modeBirdsStep();
-        nearest0 = std::min (nearest0, distance (game->modeBirds[0].x, game->modeBirds[0].z, game->x, game->z));
-        if (leftAt < 0 && distance (game->modeBirds[1].x, game->modeBirds[1].z, game->x, game->z) > 300.0)
+        nearest0 = std::min (nearest0, wrappedDistance (game->modeBirds[0].x, game->modeBirds[0].z, game->x, game->z));
+        if (leftAt < 0 && wrappedDistance (game->modeBirds[1].x, game->modeBirds[1].z, game->x, game->z) > 300.0)
             leftAt = t;
     }
 
@@ -148,7 +148,7 @@ TEST_F (BirdsFlight, FlightSpeedAltitudeAndWings)
         for (int i = 0; i < Game::numModeBirds; ++i)
         {
             const auto& b = game->modeBirds[i];
-            const double moved = distance (b.x, b.z, before[i][0], before[i][1]);
+            const double moved = wrappedDistance (b.x, b.z, before[i][0], before[i][1]);
             ASSERT_NEAR (moved, skerrows::kBirds[b.species].size / 60.0, 1.0e-6);
             ASSERT_EQ (b.grounded, 0);
 

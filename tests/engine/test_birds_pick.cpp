@@ -172,7 +172,7 @@ TEST_F (WeatherPublish, SkyWeatherCellsAndRingsReachTheSnapshot)
         const auto& c = s.clouds[i];
         EXPECT_EQ (c.x, (float) p.x);
         EXPECT_EQ (c.radius, p.radius);
-        EXPECT_NEAR (c.distance, distance (p.x, p.z, game->x, game->z), 1.0e-2);
+        EXPECT_NEAR (c.distance, wrappedDistance (p.x, p.z, game->x, game->z), 1.0e-2);
         EXPECT_EQ (c.key, 1.0f + 97.0f * p.phase);
         EXPECT_EQ (c.kind, p.kind);
     }

@@ -25,7 +25,7 @@ TEST_F (BirdsRun, FlyingModeBirdsKeepTheirRulesOnEveryTick)
         std::uniform_real_distribution<double> u (0.0, 1.0);
 
         game->rng.state = 0x2545F491u ^ (seed * 0x9E3779B9u);
-        placeOverSea();
+        placeOverOpenSea (100.0);
         parkPatches();
         putModeBirdsInFlight();
         game->events.clear();
@@ -72,7 +72,7 @@ TEST_F (BirdsRun, FlyingModeBirdsKeepTheirRulesOnEveryTick)
             for (int i = 0; i < Game::numModeBirds; ++i)
             {
                 before[i] = game->modeBirds[i];
-                d[i] = distance (before[i].x, before[i].z, game->x, game->z);
+                d[i] = wrappedDistance (before[i].x, before[i].z, game->x, game->z);
             }
 
             const int ringBefore = game->ringIndex;
@@ -204,12 +204,12 @@ TEST_F (BirdsRun, WaitingBirdsWalkBesideThePlayerAndOnlyWindAndSeaSound)
                 const auto& b = game->modeBirds[i];
                 ASSERT_EQ (b.grounded, 1);
 
-                const double d = distance (b.x, b.z, game->x, game->z);
+                const double d = wrappedDistance (b.x, b.z, game->x, game->z);
                 ASSERT_GT (d, 1.5) << "bird " << i << " tick " << t;
                 ASSERT_LT (d, 11.0) << "bird " << i << " tick " << t;
                 ASSERT_EQ (b.altitude, game->terrain.height (b.x, b.z));
 
-                const double moved = distance (b.x, b.z, before[i].x, before[i].z);
+                const double moved = wrappedDistance (b.x, b.z, before[i].x, before[i].z);
                 if (moved > 0.0)
                 {
                     ASSERT_EQ (b.walking, 1);
@@ -284,7 +284,7 @@ TEST_F (BirdsRun, VillageBirdsStayInTheirCircleAndSingOnlyToAPlayerNearby)
         for (int i = 0; i < Game::numVillageBirds; ++i)
             before[i] = game->villageBirds[i];
 
-        const bool near = distance (game->x, game->z, v.x, v.z) < 900.0;
+        const bool near = wrappedDistance (game->x, game->z, v.x, v.z) < 900.0;
         const int ringBefore = game->ringIndex;
         step();
 
@@ -312,7 +312,7 @@ TEST_F (BirdsRun, VillageBirdsStayInTheirCircleAndSingOnlyToAPlayerNearby)
         {
             const auto& b = game->villageBirds[i];
             ASSERT_EQ (b.grounded, 1);
-            ASSERT_LT (distance (b.x, b.z, v.x, v.z), 150.0) << "bird " << i << " tick " << t;
+            ASSERT_LT (wrappedDistance (b.x, b.z, v.x, v.z), 150.0) << "bird " << i << " tick " << t;
 
             if (! near)
             {
@@ -324,14 +324,14 @@ TEST_F (BirdsRun, VillageBirdsStayInTheirCircleAndSingOnlyToAPlayerNearby)
             ASSERT_EQ (b.altitude, game->terrain.height (b.x, b.z));
             if (b.x != before[i].x || b.z != before[i].z)
             {
-                ASSERT_NEAR (distance (b.x, b.z, before[i].x, before[i].z), walkStep, 1.0e-9);
+                ASSERT_NEAR (wrappedDistance (b.x, b.z, before[i].x, before[i].z), walkStep, 1.0e-9);
                 ASSERT_GT (b.altitude, 0.5f);
             }
 
             if (b.nextSong != before[i].nextSong)
             {
                 // Measured after the bird's step of this tick.
-                const double d = distance (b.x, b.z, game->x, game->z);
+                const double d = wrappedDistance (b.x, b.z, game->x, game->z);
                 ASSERT_LT (d, 120.0);
                 ASSERT_EQ (game->pickState, 0);
                 ASSERT_GE (game->time - lastSong[i], 9.0 - 1.0e-3);

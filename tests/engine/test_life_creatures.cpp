@@ -57,7 +57,7 @@ TEST_F (LifeCreatures, IsleLifeIsSetUpOnceWithItsPhrases)
         EXPECT_LE (life.fishA.count, 5);
         EXPECT_GE (life.fishB.count, 3);
         EXPECT_LE (life.fishB.count, 5);
-        EXPECT_NEAR (distance (life.fishX, life.fishZ, r.x, r.z), 1.22 * r.radius, 0.05);
+        EXPECT_NEAR (wrappedDistance (life.fishX, life.fishZ, r.x, r.z), 1.22 * r.radius, 0.05);
 
         const bool crabs = r.kind() == IsleType::sandbar || r.kind() == IsleType::reef;
         const bool insects = r.kind() == IsleType::forest;
@@ -66,13 +66,13 @@ TEST_F (LifeCreatures, IsleLifeIsSetUpOnceWithItsPhrases)
         for (int k = 0; k < 2 && crabs; ++k)
         {
             EXPECT_EQ (life.crabPhrases[k].count, 3) << "crab phrases always have three notes";
-            EXPECT_NEAR (distance (life.crabX[k], life.crabZ[k], r.x, r.z), 0.62 * r.radius, 0.05);
+            EXPECT_NEAR (wrappedDistance (life.crabX[k], life.crabZ[k], r.x, r.z), 0.62 * r.radius, 0.05);
         }
         for (int k = 0; k < 2 && insects; ++k)
         {
             EXPECT_GE (life.insectPhrases[k].count, 3);
             EXPECT_LE (life.insectPhrases[k].count, 5);
-            EXPECT_NEAR (distance (life.insectX[k], life.insectZ[k], r.x, r.z), 0.3 * r.radius, 0.05);
+            EXPECT_NEAR (wrappedDistance (life.insectX[k], life.insectZ[k], r.x, r.z), 0.3 * r.radius, 0.05);
         }
         sandbars += crabs;
         forests += insects;
@@ -227,7 +227,7 @@ TEST_F (LifeCreatures, TheWhaleCirclesAndSingsToAPlayerNearby)
     game->whale.angle = 0.0f;
     game->whale.nextMove = 1.0e9f;
     game->lifeWhaleRoam();
-    EXPECT_NEAR (distance (game->whale.x, game->whale.z, game->whale.centreX, game->whale.centreZ), 320.0, 1.0e-6);
+    EXPECT_NEAR (wrappedDistance (game->whale.x, game->whale.z, game->whale.centreX, game->whale.centreZ), 320.0, 1.0e-6);
 
     struct Case { double dx, alt; bool heard; float ringY; };
     const Case cases[] = {
@@ -281,7 +281,7 @@ TEST_F (LifeCreatures, AtMostFourCreaturesAndTheNextSpawnsWhenOneLeaves)
         static constexpr int deep[4] = { 1, 2, 3, 4 };
         EXPECT_EQ (c.kind, deep[i]);
         EXPECT_EQ (game->creatureBeat[i], beatOf (c.kind));
-        const double d = distance (c.x, c.z, game->x, game->z);
+        const double d = wrappedDistance (c.x, c.z, game->x, game->z);
         EXPECT_GE (d, 520.0 - 1.0);
         EXPECT_LE (d, 770.0 + 1.0);
         EXPECT_GE (c.seed, 1);
@@ -317,7 +317,7 @@ TEST_F (LifeCreatures, AtMostFourCreaturesAndTheNextSpawnsWhenOneLeaves)
     game->lifeEncounters();
     EXPECT_EQ (game->creatureCount, 4);
     EXPECT_EQ (game->creatures[3].kind, 5) << "the deep pool's fifth is a flock";
-    EXPECT_NEAR (distance (game->creatures[3].x, game->creatures[3].z, game->x, game->z), 900.0, 1.0);
+    EXPECT_NEAR (wrappedDistance (game->creatures[3].x, game->creatures[3].z, game->x, game->z), 900.0, 1.0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (game->creatureBeat[i], beatOf (game->creatures[i].kind));
 

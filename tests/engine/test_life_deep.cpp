@@ -112,7 +112,7 @@ TEST_F (LifeDeep, LayersFollowTheAltitude)
         {
             ++heard;
             const double dy = (double) s.y - alt;
-            EXPECT_LE (std::sqrt (std::pow (distance (s.x, s.z, game->x, game->z), 2.0) + dy * dy), 20.0 + 1.0e-3);
+            EXPECT_LE (std::sqrt (std::pow (wrappedDistance (s.x, s.z, game->x, game->z), 2.0) + dy * dy), 20.0 + 1.0e-3);
             EXPECT_LE (s.y, -8.0f + 1.0e-3f) << "no creature shallower than its layer allows";
         }
     }
@@ -138,7 +138,7 @@ TEST_F (LifeDeep, ACellHoldsTheSameCreatureFromEitherSideOfTheSeam)
         std::set<Sounding> a (east.begin(), east.end()), b (west.begin(), west.end());
         for (const auto& s : a)
         {
-            const bool nearBoth = distance (s.x, s.z, 1.0, z) <= 18.0 && distance (s.x, s.z, 62999.0, z) <= 18.0
+            const bool nearBoth = wrappedDistance (s.x, s.z, 1.0, z) <= 18.0 && wrappedDistance (s.x, s.z, 62999.0, z) <= 18.0
                                   && std::fabs (s.y + 30.0) < 4.0;
             if (nearBoth)
             {

@@ -87,7 +87,7 @@ TEST_F (LifeRun, EncounterAndCooldownRulesHoldOnEveryTick)
             ASSERT_LE (c.kind, 5);
             static constexpr float beats[6] = { 1.0f, 0.9f, 0.7f, 0.5f, 0.4f, 0.8f };
             ASSERT_EQ (game->creatureBeat[i], beats[c.kind]) << "a creature keeps its beat through swaps";
-            ASSERT_LE (distance (c.x, c.z, game->x, game->z), 2600.0 + 1.0);
+            ASSERT_LE (wrappedDistance (c.x, c.z, game->x, game->z), 2600.0 + 1.0);
             ASSERT_LE (game->time - (double) c.born, 420.0 + 0.02);
             ASSERT_EQ (c.podSize >= 2 && c.podSize <= 3, c.kind == 0);
             if (c.glow == 1.0f)

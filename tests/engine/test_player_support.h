@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Game.h"
-#include "test_worldbuild_support.h"
+#include "test_game_support.h"
 #include "world/Skerrows.h"
 #include "world/Terrain.h"
 #include "world/Wrap.h"
@@ -16,47 +16,32 @@
 namespace playertest
 {
 
-constexpr float tickSeconds = 1.0f / 60.0f;
-
-using worldbuildtest::drawsBetween;
+using gametest::drawsBetween;
+using gametest::tickSeconds;
 
 /** A built world (seed 12345) out of the pick state, with its isle table bound on this
     thread, d ionian, clear weather, empty queues, and no mode birds (so no answer draws)
     unless a test sets them out. Tests drive the player's steps directly;
     step() picks the terrain around the player first, as the tick does. */
-class PlayerTest : public ::testing::Test
+class PlayerTest : public gametest::GameTest
 {
 protected:
+    PlayerTest() : GameTest (12345) {}
+
     void SetUp() override
     {
-        game = std::make_unique<skerrows::Game>();
-        game->seedRequest.store (12345);
-        ASSERT_TRUE (game->prepare (48000.0));
-        binding = std::make_unique<skerrows::SkerrowsBinding> (game->isles);
+        GameTest::SetUp();
+        if (HasFatalFailure())
+            return;
 
-        game->pickState = 0;
-        game->mode = 1;
-        game->pickSeenMode = 1;
-        game->birdRequest.store (1);
-        game->tonic = 2;
-        game->fog = game->rain = game->storm = 0.0f;
-        game->spaceTarget = 0.35f;
+        calmScene();
         game->foundBanner = 0.0f;
         game->stepTimer = 0.0f;
-        game->events.clear();
-        game->midiOutQueue.clear();
-
-        // No mode bird takes part unless a test sets them out.
-        game->modeBirdCount = 0;
+        clearQueues();
     }
 
-    void TearDown() override
-    {
-        binding.reset();
-        game.reset();
-    }
-
-    /** Puts the player at a point, in the air or on the ground, and picks the terrain there. */
+    /** Puts the player at a point as given (not wrapped), in the air or on the ground, at
+        rest and not perched, and picks the terrain there. */
     void placeAt (double px, double pz, double alt, bool land)
     {
         game->x = px;
@@ -165,16 +150,6 @@ protected:
         FAIL() << "no tree found";
     }
 
-    /** The scheduled note-ons, in queue order. */
-    std::vector<skerrows::Game::Event> noteOnEvents() const
-    {
-        std::vector<skerrows::Game::Event> out;
-        for (const auto& e : game->events)
-            if (e.type == 1)
-                out.push_back (e);
-        return out;
-    }
-
     /** The note-ons of the MIDI-out queue on one channel. */
     std::vector<skerrows::Game::MidiOut> noteOns (int channel) const
     {
@@ -184,9 +159,6 @@ protected:
                 out.push_back (m);
         return out;
     }
-
-    std::unique_ptr<skerrows::Game> game;
-    std::unique_ptr<skerrows::SkerrowsBinding> binding;
 };
 
 } // namespace playertest

@@ -7,15 +7,13 @@
 //
 // Every failed check is printed; the exit status is 0 only when all of them passed.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostSupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -62,14 +60,9 @@ const ParamDef params[] = {
     { "volume", "level", -36.0f, 6.0f, 1.6f, 0.0f, false },
 };
 
-/** A plain value as the host's normalised value. JUCE's LV2 metadata carries only the range,
-    not the skew, so an LV2 host maps linearly. */
 float normalise (Format format, const ParamDef& p, float plain)
 {
-    const float proportion = (plain - p.minimum) / (p.maximum - p.minimum);
-    if (format == Format::vst3 && p.skew != 1.0f)
-        return std::pow (proportion, p.skew);
-    return proportion;
+    return hostsupport::normalised (format == Format::vst3, p.minimum, p.maximum, p.skew, plain);
 }
 
 juce::String expectedId (Format format, const ParamDef& p, const juce::String& uri)
@@ -102,13 +95,8 @@ struct Host
     std::unique_ptr<juce::AudioPluginInstance> create (Checks& c)
     {
         juce::String error;
-        auto instance = formats.createPluginInstance (description, sampleRate, maxBlock, error);
+        auto instance = hostsupport::createPrepared (formats, description, sampleRate, maxBlock, error);
         c.expect (instance != nullptr, "instantiation: " + error);
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay (sampleRate, maxBlock);
-        }
         return instance;
     }
 
@@ -391,28 +379,17 @@ int run (Format format, const juce::String& location, const juce::String& uri)
     host.uri = uri;
     host.formats.addDefaultFormats();
 
-    const auto formatName = format == Format::vst3 ? juce::String ("VST3") : juce::String ("LV2");
-    juce::AudioPluginFormat* pluginFormat = nullptr;
-    for (auto* f : host.formats.getFormats())
-        if (f->getName() == formatName)
-            pluginFormat = f;
-
+    const bool vst3 = format == Format::vst3;
+    const auto formatName = vst3 ? juce::String ("VST3") : juce::String ("LV2");
+    auto* pluginFormat = hostsupport::findFormat (host.formats, vst3);
     if (! c.expect (pluginFormat != nullptr, "this host was built without " + formatName + " hosting"))
         return 1;
 
     juce::OwnedArray<juce::PluginDescription> found;
-    if (format == Format::vst3)
-    {
-        pluginFormat->findAllTypesForFile (found, location);
-    }
-    else
-    {
-        // JUCE's LV2 host ignores LV2_PATH: it finds plug-ins in the folders it is given.
-        const auto folder = juce::File (location).getParentDirectory().getFullPathName();
-        const auto uris = pluginFormat->searchPathsForPlugins (juce::FileSearchPath (folder), true);
-        c.expect (uris.contains (uri), "the scan of " + folder + " found " + uris.joinIntoString (", "));
-        pluginFormat->findAllTypesForFile (found, uri);
-    }
+    const auto uris = hostsupport::findDescriptions (*pluginFormat, vst3, location, uri, found);
+    if (! vst3)
+        c.expect (uris.contains (uri), "the scan of " + juce::File (location).getParentDirectory().getFullPathName()
+                                           + " found " + uris.joinIntoString (", "));
 
     if (! c.expect (found.size() == 1, "descriptions found: " + juce::String (found.size())))
         return 1;
@@ -443,30 +420,7 @@ int run (Format format, const juce::String& location, const juce::String& uri)
 
 int main (int argc, char** argv)
 {
-    const juce::String formatName = argc > 1 ? argv[1] : "";
-    if (! ((formatName == "VST3" && argc == 3) || (formatName == "LV2" && argc == 4)))
-    {
-        std::cerr << "usage: veltrane_host_check VST3 <veltrane.vst3>\n"
-                     "       veltrane_host_check LV2 <veltrane.lv2> <plug-in URI>\n";
-        return 2;
-    }
-
-    // The plug-in writes its world and lock files under HOME: give it a folder of its own.
-    char pattern[] = "/tmp/veltrane-host-check-XXXXXX";
-    const char* home = ::mkdtemp (pattern);
-    if (home == nullptr)
-    {
-        std::cerr << "cannot make a temporary HOME\n";
-        return 2;
-    }
-    ::setenv ("HOME", home, 1);
-
-    int result = 1;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = run (formatName == "VST3" ? Format::vst3 : Format::lv2, argv[2], argc > 3 ? argv[3] : "");
-    }
-
-    juce::File (home).deleteRecursively();
-    return result;
+    return hostsupport::hostMain (argc, argv, "veltrane_host_check", [] (bool vst3, const juce::String& location, const juce::String& uri) {
+        return run (vst3 ? Format::vst3 : Format::lv2, location, uri);
+    });
 }

@@ -12,15 +12,13 @@
 // one, so the instance that plays is never the live copy: its world stays paused and silent.
 // The LV2 form therefore fails; jalv_world.py checks the LV2 in jalv instead.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
@@ -128,23 +126,12 @@ juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& p, const j
     return nullptr;
 }
 
-/** A plain value as the host's normalised value. JUCE's LV2 metadata carries only the range,
-    not the skew, so an LV2 host maps linearly; the VST3 carries the skewed mapping. */
-float normalised (bool vst3, float minimum, float maximum, float skew, float plain)
-{
-    const float proportion = (plain - minimum) / (maximum - minimum);
-    return vst3 ? std::pow (proportion, skew) : proportion;
-}
-
 int run (bool vst3, const juce::String& location, const juce::String& uri)
 {
     Checks c;
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
-    juce::AudioPluginFormat* format = nullptr;
-    for (auto* f : formats.getFormats())
-        if (f->getName() == (vst3 ? "VST3" : "LV2"))
-            format = f;
+    auto* format = hostsupport::findFormat (formats, vst3);
     if (format == nullptr)
     {
         std::cerr << "FAIL: this host was built without " << (vst3 ? "VST3" : "LV2") << " hosting\n";
@@ -152,16 +139,7 @@ int run (bool vst3, const juce::String& location, const juce::String& uri)
     }
 
     juce::OwnedArray<juce::PluginDescription> found;
-    if (vst3)
-    {
-        format->findAllTypesForFile (found, location);
-    }
-    else
-    {
-        // JUCE's LV2 host ignores LV2_PATH: it finds plug-ins in the folders it is given.
-        format->searchPathsForPlugins (juce::FileSearchPath (juce::File (location).getParentDirectory().getFullPathName()), true);
-        format->findAllTypesForFile (found, uri);
-    }
+    hostsupport::findDescriptions (*format, vst3, location, uri, found);
     if (found.size() != 1)
     {
         std::cerr << "FAIL: descriptions found: " << found.size() << "\n";
@@ -169,14 +147,12 @@ int run (bool vst3, const juce::String& location, const juce::String& uri)
     }
 
     juce::String error;
-    auto plugin = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+    auto plugin = hostsupport::createPrepared (formats, *found[0], sampleRate, blockSize, error);
     if (plugin == nullptr)
     {
         std::cerr << "FAIL: instantiation: " << error << "\n";
         return 1;
     }
-    plugin->enableAllBuses();
-    plugin->prepareToPlay (sampleRate, blockSize);
 
     auto* volume = findByName (*plugin, "level");
     auto* fx = findByName (*plugin, "fx");
@@ -186,8 +162,8 @@ int run (bool vst3, const juce::String& location, const juce::String& uri)
         return 1;
     }
 
-    const auto setVolume = [&] (float db) { volume->setValueNotifyingHost (normalised (vst3, -36.0f, 6.0f, 1.6f, db)); };
-    const auto setFx = [&] (float amount) { fx->setValueNotifyingHost (normalised (vst3, 0.0f, 100.0f, 1.0f, amount)); };
+    const auto setVolume = [&] (float db) { volume->setValueNotifyingHost (hostsupport::normalised (vst3, -36.0f, 6.0f, 1.6f, db)); };
+    const auto setFx = [&] (float amount) { fx->setValueNotifyingHost (hostsupport::normalised (vst3, 0.0f, 100.0f, 1.0f, amount)); };
 
     Player player (*plugin);
     c.sane (player.play ("start", 1.5));
@@ -224,30 +200,5 @@ int run (bool vst3, const juce::String& location, const juce::String& uri)
 
 int main (int argc, char** argv)
 {
-    const juce::String formatName = argc > 1 ? argv[1] : "";
-    if (! ((formatName == "VST3" && argc == 3) || (formatName == "LV2" && argc == 4)))
-    {
-        std::cerr << "usage: veltrane_host_params VST3 <veltrane.vst3>\n"
-                     "       veltrane_host_params LV2 <veltrane.lv2> <plug-in URI>\n";
-        return 2;
-    }
-
-    // The plug-in writes its world and lock files under HOME: give it a folder of its own.
-    char pattern[] = "/tmp/veltrane-host-params-XXXXXX";
-    const char* home = ::mkdtemp (pattern);
-    if (home == nullptr)
-    {
-        std::cerr << "cannot make a temporary HOME\n";
-        return 2;
-    }
-    ::setenv ("HOME", home, 1);
-
-    int result = 1;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = run (formatName == "VST3", argv[2], argc > 3 ? argv[3] : "");
-    }
-
-    juce::File (home).deleteRecursively();
-    return result;
+    return hostsupport::hostMain (argc, argv, "veltrane_host_params", run);
 }

@@ -301,7 +301,7 @@ def check_echo(sent, received):
     raise Failure("channel 6 does not echo the host notes:\n  sent     %s\n  received %s" % (sent, received))
 
 
-def run(uri, procs, control, token):
+def run(uri, procs, control, _clients, token, _folder):
     inst, out_name, in_name, seq_name, control_name = (
         "vt_%s_%s" % (role, token) for role in ("inst", "out", "in", "seq", "control"))
 
@@ -359,31 +359,38 @@ def run(uri, procs, control, token):
           % (len(sent), len(layer), offs))
 
 
-def main():
+def main_on_own_server(doc, folder_prefix, total_seconds, run, make_clients=lambda control: ()):
+    """The command line, run folder and environment, watchdog, signal handling and clean-up
+    of a check on a JACK server of its own; returns the exit status.
+
+    run(uri, procs, control, clients, token, folder) does the check and raises Failure. The
+    clients, made by make_clients(control) before the run, live until the clean-up; they are
+    closed (before the control client) only after a run that passed."""
     if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
+        print(doc, file=sys.stderr)
         return 2
     bundle = os.path.realpath(sys.argv[1])
     if not os.path.isfile(os.path.join(bundle, "manifest.ttl")):
         print("FAIL: no LV2 bundle at " + bundle)
         return 1
 
-    folder = tempfile.mkdtemp(prefix="veltrane-jalv-")
+    folder = tempfile.mkdtemp(prefix=folder_prefix)
     home = os.path.join(folder, "home")
     os.mkdir(home)
     env = dict(os.environ, JACK_NO_START_SERVER="1", LV2_PATH=os.path.dirname(bundle), HOME=home)
     procs = Processes(folder, env)
     control = JackControl()
+    clients = make_clients(control)
 
     # A libjack call can block for good when a server hangs, and a blocked call holds off
     # Python's signal handlers: the watchdog thread ends everything by itself then.
     def give_up():
-        print("FAIL: the run took longer than %d s" % TOTAL_SECONDS, flush=True)
+        print("FAIL: the run took longer than %d s" % total_seconds, flush=True)
         procs.print_logs()
         procs.stop_all(grace=3.0)
         shutil.rmtree(folder, ignore_errors=True)
         os._exit(1)
-    watchdog = threading.Timer(TOTAL_SECONDS, give_up)
+    watchdog = threading.Timer(total_seconds, give_up)
     watchdog.daemon = True
     watchdog.start()
 
@@ -395,7 +402,7 @@ def main():
 
     status = 1
     try:
-        run(sys.argv[2], procs, control, "%d_%s" % (os.getpid(), uuid.uuid4().hex[:8]))
+        run(sys.argv[2], procs, control, clients, "%d_%s" % (os.getpid(), uuid.uuid4().hex[:8]), folder)
         status = 0
     except Failure as failure:
         print("FAIL: %s" % failure)
@@ -407,9 +414,11 @@ def main():
         # A second termination signal must not cut the clean-up short.
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             signal.signal(number, signal.SIG_IGN)
-        # After a failure the server may hang on a crashed client: leave the control client
-        # to the end of this process rather than wait for the server's answer.
+        # After a failure the server may hang on a crashed client: leave the clients to the
+        # end of this process rather than wait for the server's answer.
         if status == 0:
+            for client in clients:
+                client.close()
             control.close()
         procs.stop_all()
         shutil.rmtree(folder, ignore_errors=True)
@@ -417,4 +426,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_on_own_server(__doc__, "veltrane-jalv-", TOTAL_SECONDS, run))

@@ -19,18 +19,13 @@ import array
 import ctypes
 import math
 import os
-import shutil
-import signal
 import struct
 import subprocess
 import sys
-import tempfile
-import threading
 import time
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from jalv_midi import Failure, JackControl, Processes, start_server, RATE, WAIT_SECONDS  # noqa: E402
+from jalv_midi import Failure, JackControl, main_on_own_server, start_server, RATE, WAIT_SECONDS  # noqa: E402
 
 TOTAL_SECONDS = 170      # the watchdog's limit for the whole run
 RECORD_SECONDS = 60      # room in the recording buffer
@@ -262,7 +257,8 @@ def wider(wet, dry, what):
     return wet.side_db - max(m.side_db for m in dry)
 
 
-def run(uri, procs, control, recorder, token, folder):
+def run(uri, procs, control, clients, token, folder):
+    (recorder,) = clients
     names = {role: "vt_%s_%s" % (role, token) for role in ("inst", "rec", "control")}
     preset_folder, presets = write_presets(folder, uri, {"quiet": (QUIET_DB, 35), "loud": (0, 35),
                                                          "dry": (0, 0), "wet": (0, 100)})
@@ -295,58 +291,6 @@ def run(uri, procs, control, recorder, token, folder):
           % (QUIET_DB, level_drop, widening))
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    bundle = os.path.realpath(sys.argv[1])
-    if not os.path.isfile(os.path.join(bundle, "manifest.ttl")):
-        print("FAIL: no LV2 bundle at " + bundle)
-        return 1
-
-    folder = tempfile.mkdtemp(prefix="veltrane-jalv-world-")
-    env = dict(os.environ, JACK_NO_START_SERVER="1", LV2_PATH=os.path.dirname(bundle), HOME=folder)
-    procs = Processes(folder, env)
-    control = JackControl()
-    recorder = Recorder(control.lib)
-
-    def give_up():
-        print("FAIL: the run took longer than %d s" % TOTAL_SECONDS, flush=True)
-        procs.print_logs()
-        procs.stop_all(grace=3.0)
-        shutil.rmtree(folder, ignore_errors=True)
-        os._exit(1)
-    watchdog = threading.Timer(TOTAL_SECONDS, give_up)
-    watchdog.daemon = True
-    watchdog.start()
-
-    def on_signal(number, _frame):
-        raise Failure("stopped by signal %d" % number)
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
-
-    status = 1
-    try:
-        run(sys.argv[2], procs, control, recorder, "%d_%s" % (os.getpid(), uuid.uuid4().hex[:8]), folder)
-        status = 0
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        procs.print_logs()
-    except subprocess.TimeoutExpired as timeout:
-        print("FAIL: %s took longer than %s s" % (" ".join(timeout.cmd), timeout.timeout))
-        procs.print_logs()
-    finally:
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            signal.signal(number, signal.SIG_IGN)
-        # After a failure the server may hang on a crashed client: leave the clients to the
-        # end of this process rather than wait for the server's answer.
-        if status == 0:
-            recorder.close()
-            control.close()
-        procs.stop_all()
-        shutil.rmtree(folder, ignore_errors=True)
-    return status
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_on_own_server(__doc__, "veltrane-jalv-world-", TOTAL_SECONDS, run,
+                                make_clients=lambda control: [Recorder(control.lib)]))
