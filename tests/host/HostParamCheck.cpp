@@ -1,16 +1,17 @@
-// Loads the built plug-in through JUCE's own VST3 or LV2 hosting, lets the world play with no
-// input and changes "volume" and "fx" through the host's parameters while it plays (in LV2
-// these travel as patch:Set messages of the plug-in's properties). Checks that the output is
-// audible, finite and unclipped throughout, that "volume" at -30 dB lowers it by at least
-// 15 dB against the stretches before and after, and that "fx" at 100 widens it (side against
-// mid) by at least 3 dB against fx 0 before and after.
+// Loads the built plug-in through JUCE's own VST3 or LV2 hosting, lets it play and changes
+// "volume" and "fx" through the host's parameters while it plays (in LV2 these travel as
+// patch:Set messages of the plug-in's properties). Checks that the output is audible, finite
+// and unclipped throughout, that "volume" at -30 dB lowers it by at least 15 dB against the
+// stretches before and after, and that "fx" at 100 widens it (side against mid) by at least
+// 3 dB against fx 0 before and after.
 //
 //   veltrane_host_params VST3 <path of veltrane.vst3>
 //   veltrane_host_params LV2 <path of veltrane.lv2> <plug-in URI>
 //
-// JUCE's LV2 host makes a new plug-in instance in every prepareToPlay before it frees the old
-// one, so the instance that plays is never the live copy: its world stays paused and silent.
-// The LV2 form therefore fails; jalv_world.py checks the LV2 in jalv instead.
+// In VST3 the world plays with no input. JUCE's LV2 host makes a new plug-in instance in every
+// prepareToPlay before it frees the old one, so the instance that plays is not the live copy
+// and its world stays paused; in LV2 the host plays a chord instead, which a paused world
+// still sounds.
 
 #include "HostSupport.h"
 
@@ -92,8 +93,24 @@ struct Player
     {
         buffer.clear();
         midi.clear();
+        if (playNotes)
+        {
+            // A chord struck every 24 blocks (0.256 s) and let go 12 blocks later.
+            const int phase = blocks % 24;
+            for (int note : { 60, 64, 67 })
+            {
+                if (phase == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), 0);
+                else if (phase == 12)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            }
+        }
+        ++blocks;
         plugin.processBlock (buffer, midi);
     }
+
+    bool playNotes = false;
+    int blocks = 0;
 };
 
 struct Checks
@@ -166,6 +183,7 @@ int run (bool vst3, const juce::String& location, const juce::String& uri)
     const auto setFx = [&] (float amount) { fx->setValueNotifyingHost (hostsupport::normalised (vst3, 0.0f, 100.0f, 1.0f, amount)); };
 
     Player player (*plugin);
+    player.playNotes = ! vst3;
     c.sane (player.play ("start", 1.5));
     const auto base = player.play ("base", 3.0);
     c.sane (base);

@@ -9,6 +9,7 @@ properties; jalv's "-c" does write a patch:Set for them, but without a plug-in U
 passes it to the plug-in's input (its first run holds only the transport position). So the
 changes go in as presets of the plug-in's own state (jalv's "preset" command, lilv's state
 restore), written here with the parameter tree the processor saves.
+Parameter changes as patch:Set messages are checked in JUCE's LV2 host (HostParamCheck.cpp).
 
 usage: jalv_world.py <veltrane.lv2> <plug-in URI>
 
