@@ -38,9 +38,9 @@ namespace
         return p;
     }
 
-    /** The isle each shore thing stands on, -1 for none: the nearest authored isle or the
-        village isle that is not gone. Every build starts from the base table with only the
-        village isle gone, so this is the same in every world and is found once (the first
+    /** The isle each shore thing stands on, -1 for none: the nearest isle that is not gone.
+        Every build starts from the base table with only the village isle gone, so this is
+        the nearest authored isle, the same in every world, and is found once (the first
         build runs in prepare, off the audio thread). */
     struct ShoreIsles
     {
