@@ -4,5 +4,8 @@ set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target veltrane_Standalone
+# The Standalone and its sample bank beside it (the bank target exists when the SoundFont does).
+targets=veltrane_Standalone
+cmake --build build --target help | grep -q "veltrane_bank_Standalone" && targets="$targets veltrane_bank_Standalone"
+cmake --build build --target $targets
 exec ./build/veltrane_artefacts/RelWithDebInfo/Standalone/veltrane "$@"
