@@ -123,6 +123,15 @@ SampleZone SampleBank::zone (std::uint32_t index) const noexcept
     return readZone (bytes + vltb::zonesOffset + vltb::zoneBytes * (std::size_t) index);
 }
 
+bool SampleBank::covers (std::uint32_t index, int key, int velocity) const noexcept
+{
+    if (bytes == nullptr || index >= numZones)
+        return false;
+
+    const unsigned char* p = bytes + vltb::zonesOffset + vltb::zoneBytes * (std::size_t) index;
+    return key >= p[0] && key <= p[1] && velocity >= p[2] && velocity <= p[3];
+}
+
 float SampleBank::sample (std::int64_t index) const noexcept
 {
     if (numSamples == 0)

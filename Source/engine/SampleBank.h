@@ -96,6 +96,10 @@ public:
     /** Zone `index` as stored; a default zone (which never plays) when out of range. */
     SampleZone zone (std::uint32_t index) const noexcept;
 
+    /** Whether zone `index` covers the key and velocity, read from its four range bytes
+        alone; false out of range (such a zone never plays). */
+    bool covers (std::uint32_t index, int key, int velocity) const noexcept;
+
     /** Sample `index` of the sample area as a value in [-1, 1); indexes outside the area
         are clamped to it (0 for an empty area). */
     float sample (std::int64_t index) const noexcept;

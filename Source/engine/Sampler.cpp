@@ -90,10 +90,10 @@ int Sampler::start (std::int32_t noteId, int program, int key, int velocityByte,
     int started = 0;
     for (std::uint32_t n = 0; n < entry.zoneCount && started < maxVoicesPerNote; ++n)
     {
-        const SampleZone zone = sampleBank.zone (entry.firstZone + n);
-
-        if (key < zone.keyLo || key > zone.keyHi || velocityByte < zone.velLo || velocityByte > zone.velHi)
+        if (! sampleBank.covers (entry.firstZone + n, key, velocityByte))
             continue;
+
+        const SampleZone zone = sampleBank.zone (entry.firstZone + n);
         if (! SampleBank::playable (zone, samples))
             continue;
 
