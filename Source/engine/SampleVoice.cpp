@@ -113,6 +113,7 @@ void SampleVoice::start (const SampleZone& z, int key, float v, float trim, int 
 
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
+    designedCutoff = -1.0f;
     z1 = z2 = 0.0f;
 }
 
@@ -176,14 +177,20 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
     {
         const float fc = clampSafe (lm * zone.modLfoToFilter + modEnvelope * zone.modEnvToFilter + cutoff,
                                     1500.0f, 13500.0f, 13500.0f);
-        const double hz = 8.176 * std::exp2 ((double) fc / 1200.0);
-        Biquad design;
-        design.set (Biquad::Type::lowPass, hz, (double) q, (double) engineRate);
-        b0 = design.b0;
-        b1 = design.b1;
-        b2 = design.b2;
-        a1 = design.a1;
-        a2 = design.a2;
+        // The design depends on the cutoff alone (q and rate are the voice's own): made again
+        // only when the cutoff moves.
+        if (fc != designedCutoff)
+        {
+            const double hz = 8.176 * std::exp2 ((double) fc / 1200.0);
+            Biquad design;
+            design.set (Biquad::Type::lowPass, hz, (double) q, (double) engineRate);
+            b0 = design.b0;
+            b1 = design.b1;
+            b2 = design.b2;
+            a1 = design.a1;
+            a2 = design.a2;
+            designedCutoff = fc;
+        }
 
         flushTiny (z1);
         flushTiny (z2);

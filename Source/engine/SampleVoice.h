@@ -51,6 +51,7 @@ struct SampleVoice
     float q = 0.707f;
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float designedCutoff = -1.0f;      // cents the coefficients were made for; -1 none yet
     float z1 = 0.0f, z2 = 0.0f;
 
     /** Starts the voice on a zone the caller has checked playable. key 0..127, note gain v

@@ -49,7 +49,7 @@ void VoiceBus::prepare (double sampleRate, int samplesPerStep) noexcept
     for (int i = 0; i < numLanes; ++i)
         laneTargets[i] = lanes[i] = defaultLaneGain;
 
-    refreshPadCoefficients();
+    designPadFilter();
     resetPadFilter();
 }
 
@@ -88,9 +88,6 @@ void VoiceBus::advance() noexcept
 
 float VoiceBus::padLowPass (float x) noexcept
 {
-    if (--padCountdown <= 0)
-        refreshPadCoefficients();
-
     const float y = b0 * x + z1;
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
@@ -107,10 +104,8 @@ void VoiceBus::resetPadFilter() noexcept
     z1 = z2 = 0.0f;
 }
 
-void VoiceBus::refreshPadCoefficients() noexcept
+void VoiceBus::designPadFilter() noexcept
 {
-    padCountdown = padRefreshInterval;
-
     const double frequency = std::min (padCutoffHz, 0.45 * rate);
     const double omega = 2.0 * 3.14159265358979323846 * frequency / rate;
     const double cosOmega = std::cos (omega);

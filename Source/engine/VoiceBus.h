@@ -26,8 +26,6 @@ public:
     static constexpr double pumpTime = 0.012;
     static constexpr double vibratoTime = 0.02;
 
-    /** Samples between coefficient refreshes of the pad low-pass. */
-    static constexpr int padRefreshInterval = 16;
     static constexpr double padCutoffHz = 18000.0;
     static constexpr double padQ = 0.9;
 
@@ -65,8 +63,7 @@ public:
     float vibratoCents() const noexcept            { return vibratoCentsValue; }
     double sampleRate() const noexcept             { return rate; }
 
-    /** Runs one sample through the pad low-pass (RBJ low-pass, transposed direct form II),
-        refreshing its coefficients every 16 calls. */
+    /** Runs one sample through the pad low-pass (RBJ low-pass, transposed direct form II). */
     float padLowPass (float x) noexcept;
 
     /** Clears the pad low-pass state (coefficients stay). */
@@ -74,7 +71,8 @@ public:
 
 private:
     static bool isLane (int lane) noexcept { return lane >= 0 && lane < numLanes; }
-    void refreshPadCoefficients() noexcept;
+    /** Designs the pad low-pass for the rate; its coefficients depend on nothing else. */
+    void designPadFilter() noexcept;
 
     float laneTargets[numLanes];
     float lanes[numLanes];
@@ -88,7 +86,6 @@ private:
     // Pad low-pass, normalised by a0.
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;
-    std::int32_t padCountdown = 0;
 };
 
 } // namespace skerrows
