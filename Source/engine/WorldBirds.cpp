@@ -70,15 +70,17 @@ namespace
     /** A walking bird's step along its heading, taken only where `allowed` (nx, nz) says so;
         otherwise the bird turns and stays. Every walking tick moves its gait on. */
     template <typename Allowed>
-    void walk (Game::BirdState& b, Allowed&& allowed) noexcept
+    bool walk (Game::BirdState& b, Allowed&& allowed) noexcept
     {
         const double nx = wrapX (b.x + std::sin ((double) b.heading) * birdStep);
         const double nz = wrapZ (b.z + std::cos ((double) b.heading) * birdStep);
+        bool taken = false;
 
         if (allowed (nx, nz))
         {
             b.x = nx;
             b.z = nz;
+            taken = true;
         }
         else
         {
@@ -86,6 +88,7 @@ namespace
         }
 
         b.gaitPhase += gaitStep;
+        return taken;
     }
 }
 
@@ -133,14 +136,15 @@ void Game::modeBirdsStep() noexcept
         {
             toggleGait (b, rng, 1.0f, 2.0f, 2.5f);
 
-            if (b.walking != 0)
-                walk (b, [this] (double nx, double nz)
+            float ground = 0.0f;
+            const bool stepped = b.walking != 0 && walk (b, [this, &ground] (double nx, double nz)
                 {
                     const double d = distanceTo (nx, nz, x, z);
-                    return terrain.height (nx, nz) > modeGround && d > walkNear && d < walkFar;
+                    ground = terrain.height (nx, nz);
+                    return ground > modeGround && d > walkNear && d < walkFar;
                 });
 
-            b.altitude = terrain.height (b.x, b.z);
+            b.altitude = stepped ? ground : terrain.height (b.x, b.z);
 
             if (pickState == 0)
             {
@@ -216,14 +220,17 @@ void Game::villageBirdsStep() noexcept
 
         toggleGait (b, rng, 1.5f, 3.0f, 2.6f);
 
-        if (b.walking != 0)
-            walk (b, [this, &v] (double nx, double nz)
+        float ground = 0.0f;
+        const bool stepped = b.walking != 0 && walk (b, [this, &v, &ground] (double nx, double nz)
             {
-                return distanceTo (nx, nz, v.x, v.z) < villageCircle && terrain.height (nx, nz) > villageGround;
+                if (! (distanceTo (nx, nz, v.x, v.z) < villageCircle))
+                    return false;
+                ground = terrain.height (nx, nz);
+                return ground > villageGround;
             });
 
         // Village birds never fly.
-        b.altitude = terrain.height (b.x, b.z);
+        b.altitude = stepped ? ground : terrain.height (b.x, b.z);
 
         const double d = distanceTo (b.x, b.z, x, z);
         if (d < villageSongDistance && time > (double) b.nextSong && pickState == 0)

@@ -82,7 +82,11 @@ void Game::publishWorldUpdate (Snapshot& s) const noexcept
             if (clouds >= Snapshot::maxClouds)
                 break;
 
-            const double d = std::hypot (wrapDx (p.x, x), wrapDz (p.z, z));
+            const double dx = wrapDx (p.x, x), dz = wrapDz (p.z, z);
+            if (! (std::fabs (dx) <= cloudReach && std::fabs (dz) <= cloudReach))
+                continue;
+
+            const double d = std::hypot (dx, dz);
             if (! (d <= cloudReach))
                 continue;
 

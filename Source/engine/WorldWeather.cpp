@@ -73,7 +73,11 @@ void Game::weatherStep() noexcept
         if (! felt)
             continue;
 
-        const double d = std::hypot (wrapDx (x, p.x), wrapDz (z, p.z));
+        const double dx = wrapDx (x, p.x), dz = wrapDz (z, p.z);
+        if (! (std::fabs (dx) < (double) p.radius && std::fabs (dz) < (double) p.radius))
+            continue;   // hypot is never shorter than either side: strength 0
+
+        const double d = std::hypot (dx, dz);
         const float s = patchStrength (p.radius, d);
         if (s <= 0.0f)
             continue;

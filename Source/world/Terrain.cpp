@@ -99,9 +99,11 @@ void Terrain::pick (double x, double y, double z) noexcept
             continue;
 
         const auto dx = (float) wrapDx (isle.x, x);
-        const auto dz = (float) wrapDz (isle.z, z);
+        if (std::fabs (dx) >= reach)   // hypot is never shorter
+            continue;
 
-        if (std::fabs (dx) >= reach || std::fabs (dz) >= reach)   // hypot is never shorter
+        const auto dz = (float) wrapDz (isle.z, z);
+        if (std::fabs (dz) >= reach)
             continue;
 
         const float distance = std::hypot (dx, dz);

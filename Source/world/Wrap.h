@@ -37,16 +37,30 @@ inline double wrapDz (double a, double b) noexcept
     return detail::wrapDifference (a - b, worldDepth);
 }
 
+namespace detail
+{
+    /** fmod (fmod (v, w) + w, w), bit for bit; for |v| < w the inner fmod is v and the outer
+        one subtracts w or 2 w from a sum in [0, 2 w], which is exact. */
+    inline double wrapInto (double v, double w) noexcept
+    {
+        if (! (std::fabs (v) < w))
+            return std::fmod (std::fmod (v, w) + w, w);
+
+        const double s = v + w;
+        return s >= 2.0 * w ? s - 2.0 * w : (s >= w ? s - w : s);
+    }
+}
+
 /** x brought into [0, 63000). */
 inline double wrapX (double x) noexcept
 {
-    return std::fmod (std::fmod (x, worldWidth) + worldWidth, worldWidth);
+    return detail::wrapInto (x, worldWidth);
 }
 
 /** z brought into [0, 42000). */
 inline double wrapZ (double z) noexcept
 {
-    return std::fmod (std::fmod (z, worldDepth) + worldDepth, worldDepth);
+    return detail::wrapInto (z, worldDepth);
 }
 
 /** The wrapped x in single precision. A value just under 63000 rounds up to 63000 in the
