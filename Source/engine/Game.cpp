@@ -279,7 +279,7 @@ void Game::controlTick (int position) noexcept
 int Game::programFor (int kind) const noexcept
 {
     auto tone = [this] (int index) { return tonePrograms[index].load(); };
-    const int season = ((int) std::floor (yearPhase * 4.0f) % 4 + 4) % 4;
+    const int season = this->season();
 
     switch (kind)
     {

@@ -74,8 +74,8 @@ void Game::publish (bool pausedNow) noexcept
     s.tonic = tonic;
     s.foundCount = foundCount;
     s.yearPhase = yearPhase;
-    s.season = ((int) std::floor (yearPhase * 4.0f) % 4 + 4) % 4;
-    s.snowy = (s.season == 3 || z < 6000.0 || z > 36000.0) ? 1 : 0;
+    s.season = season();
+    s.snowy = snowy() ? 1 : 0;
     s.tide = terrain.tide;
     s.space = spaceTarget;
 
@@ -287,13 +287,7 @@ void Game::adoptStaged() noexcept
     tonicRequest.store (tonic);
     pickSeenMode = mode; // an adopted mode is not a request to pick that bird
 
-    x = std::fmod (std::fmod (s.x, 63000.0) + 63000.0, 63000.0);
-    z = std::fmod (std::fmod (s.z, 42000.0) + 42000.0, 42000.0);
-    terrain.pick (x, 0.0, z);
-    const float ground = terrain.height (x, z);
-    onLand = ground > 0.3f;
-    altitude = onLand ? ground : 40.0;
-    climb = 0.0f;
+    landAt (wrapX (s.x), wrapZ (s.z));
     if (s.onLand == 0)
     {
         onLand = false;

@@ -64,6 +64,30 @@ TEST (Publish, ChordNameIsAlwaysTerminated)
     EXPECT_EQ (g->snapshot.chordName[sizeof (g->snapshot.chordName) - 1], 0);
 }
 
+TEST (Publish, AnAdoptedWorldStandsTheBirdOnTheGroundAndReadsAnyYearPhase)
+{
+    // A bird perched in a tree of the old world, and year phases a loaded file may hold:
+    // the bird is never left perched at the new place, and the season stays 0..3.
+    for (const float yearPhase : { 0.8f, -0.3f, 1.0e30f, -1.0e30f })
+    {
+        auto g = runningGame();
+        tick (*g);
+
+        auto r = std::make_unique<skerrows::WorldRecord> (skerrows::WorldRecord::makeDefault());
+        r->yearPhase = yearPhase;
+        g->perched = 1;
+        g->stageWorld (*r);
+        tick (*g);
+
+        EXPECT_EQ (g->perched, 0) << yearPhase;
+        auto s = std::make_unique<skerrows::Snapshot>();
+        g->readSnapshot (*s);
+        EXPECT_GE (s->season, 0) << yearPhase;
+        EXPECT_LE (s->season, 3) << yearPhase;
+        EXPECT_EQ (s->season, g->season()) << yearPhase;
+    }
+}
+
 TEST (Publish, ReadersAndALoaderAgainstTheAudioThreadSeeConsistentCopies)
 {
     auto g = runningGame();
