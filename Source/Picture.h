@@ -1,0 +1,154 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <juce_opengl/juce_opengl.h>
+
+#include "engine/Snapshot.h"
+#include "picture/frame/EffectState.h"
+#include "picture/frame/ShaderInputs.h"
+#include "world/Camera.h"
+#include "world/Island.h"
+#include "world/Terrain.h"
+
+namespace skerrows
+{
+
+class Game;
+
+/** Draws one frame of the world into an OpenGL context: copies the game's snapshot, picks
+    the terrain and camera, keeps its own effect state, paints the sprite overlays, ray-marches
+    the world into a reduced-size frame buffer and composites it onto the screen.
+
+    GL render thread only: create, render and release are called from the owner's
+    juce::OpenGLRenderer callbacks with the context current. It never writes to the game; it
+    hands back only `drawn` and framesDrawn. */
+class Picture
+{
+public:
+    /** The painting target handed to each sprite painter: the colour pass, or the depth pass
+        in which every fill and stroke uses depthColour. */
+    struct Pass
+    {
+        juce::Graphics& g;
+        bool depth;
+        juce::Colour depthColour;
+    };
+
+    /** One depth-sorted thing on the overlay; depth -1 is drawn last, 20000 first. */
+    struct Sprite
+    {
+        float depth = 0.0f;
+        std::function<void (Pass&)> paint;
+    };
+
+    Picture();
+    ~Picture();
+
+    /** A new context: clears error, drawn and the frame count, makes the triangle buffer and
+        the four textures, and forces the next render to rebuild the frame buffer. */
+    void create (juce::OpenGLContext& context);
+
+    /** One frame into the game area (GL pixels, bottom-left origin) of the current target,
+        from the game's published snapshot. */
+    void render (juce::OpenGLContext& context, Game& game, juce::Rectangle<int> area);
+
+    /** The same frame from a given snapshot instead of a running game. */
+    void render (juce::OpenGLContext& context, const Snapshot& source, juce::Rectangle<int> area);
+
+    /** Deletes every GL object (the context is closing) and drops the map images. */
+    void release();
+
+    /** Uploads a premultiplied ARGB image (row 0 at the top) to a texture as RGBA; an invalid
+        image or one of another format is ignored. */
+    static void upload (GLuint texture, const juce::Image& image);
+
+    /** Shader and frame-buffer logs; not empty = nothing is drawn until the next create. */
+    juce::String error;
+
+    /** Set once a frame has been attempted (drawn, or failed); read by the editor's timer. */
+    std::atomic<bool> drawn { false };
+
+    /** round (the "quality" parameter), written by the owner before every render: 0 low, 1 high. */
+    int quality = 1;
+
+    /** The two fragment sources compiled on the fourth frame after create (the embedded
+        ones by default). */
+    juce::String worldSource, compositeSource;
+
+    //==============================================================================
+    // Read-only views for the owner's map overlay, read-back and tests; render thread only.
+    const Snapshot& frameSnapshot() const noexcept { return snapshot; }
+    const CameraPose& frameCamera() const noexcept { return camera; }
+    const EffectState& effectState() const noexcept { return effects; }
+    const WorldUniforms& worldUniforms() const noexcept { return world; }
+    const CompositeUniforms& compositeUniforms() const noexcept { return composite; }
+    const IsleTable& isleTable() const noexcept { return isles; }
+    const juce::Image& overlayImage() const noexcept { return overlay; }
+    const juce::Image& overlayDepthImage() const noexcept { return overlayDepth; }
+    juce::OpenGLShaderProgram* worldShader() const noexcept { return worldProgram.get(); }
+    juce::OpenGLShaderProgram* compositeShader() const noexcept { return compositeProgram.get(); }
+    juce::OpenGLFrameBuffer& worldPass() noexcept { return frameBuffer; }
+    int worldPassWidth() const noexcept { return passWidth; }
+    int worldPassHeight() const noexcept { return passHeight; }
+    float warpAmount() const noexcept { return warp; }
+    float lastAreaWidth() const noexcept { return lastWidth; }
+    GLuint fullScreenTriangle() const noexcept { return triangleBuffer; }
+
+    /** The fixed vertex program of both shaders: a full-screen triangle from attribute "a". */
+    static constexpr const char* vertexSource = "attribute vec2 a;void main(){gl_Position=vec4(a,0.,1.);}";
+
+    /** Everything of a frame that runs on the CPU, between the snapshot copy and the first GL
+        call: isle table, terrain, camera, effects, sprites, overlays, uniforms. The world-pass
+        size must have been set. For the benchmark and render. */
+    void prepareFrame (int areaWidth);
+
+    /** Sets the world-pass size without a context (for prepareFrame outside a GL frame). */
+    void setPassSize (int width, int height);
+
+private:
+    bool passesGate (juce::OpenGLContext& context, juce::Rectangle<int> area);
+    void drawFrame (juce::OpenGLContext& context, juce::Rectangle<int> area);
+    bool resizePass (juce::OpenGLContext& context, int width, int height);
+    void buildSprites();
+    void paintOverlays();
+    void paintBolt();
+    std::unique_ptr<juce::OpenGLShaderProgram> compile (juce::OpenGLContext& context, const juce::String& fragment);
+
+    Snapshot snapshot {};
+    IsleState isleStates[numIsles] {};
+    Terrain terrain;
+    CameraPose camera;
+    int passWidth = 0, passHeight = 0;
+    juce::Image overlay, overlayDepth;
+    std::vector<Sprite> sprites;
+    std::uint32_t boltRandom = 0x1234abcdu;
+    float warp = 0.0f;
+    int waitFrames = 0;
+    bool fresh = true;
+    std::unique_ptr<juce::OpenGLShaderProgram> worldProgram, compositeProgram;
+    juce::OpenGLFrameBuffer frameBuffer;
+    GLuint overlayTexture = 0, overlayDepthTexture = 0;
+    GLuint triangleBuffer = 0;
+    GLuint mapTexture = 0, mapDotTexture = 0;
+    IsleTable isles {};
+    juce::Image mapImage, mapDots;
+    int mapCountdown = 0;
+    float lastWidth = 536.0f;
+    EffectState effects;
+    WorldUniforms world;
+    CompositeUniforms composite;
+};
+
+/** The source with "#version 120\n" put in front, unless it already begins (after white
+    space) with a #version line. */
+juce::String withVersion (const juce::String& source);
+
+/** Frames drawn in this process, for diagnostics. */
+extern std::atomic<std::uint64_t> framesDrawn;
+
+} // namespace skerrows
