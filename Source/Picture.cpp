@@ -240,8 +240,25 @@ bool Picture::resizePass (juce::OpenGLContext& context, int width, int height)
     frameBuffer.release();
     fresh = true;
 
-    if (! frameBuffer.initialise (context, width, height))
+    // JUCE reports success once the objects exist; the frame buffer must also be complete
+    // (a texture larger than the context allows leaves it without storage).
+    bool made = frameBuffer.initialise (context, width, height);
+
+    if (made)
     {
+        GLint previous = 0;
+        glGetIntegerv (GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer (GL_FRAMEBUFFER, frameBuffer.getFrameBufferID());
+        made = glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) previous);
+    }
+
+    if (! made)
+    {
+        frameBuffer.release();
+
+        while (glGetError() != GL_NO_ERROR) {}
+
         error << "The world pass's frame buffer (" << width << " x " << height << ") could not be made.\n";
         drawn.store (true, std::memory_order_release);
         return false;

@@ -599,3 +599,37 @@ TEST (PictureGl, HostileCountsAndIndexesRenderWithinBounds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (PictureGl, AFrameBufferTheContextCannotGiveStopsDrawingButSetsDrawn)
+{
+    GlWindow window;
+    ASSERT_TRUE (window.ready());
+    const auto s = calmSnapshot();
+    firstDrawnFrame (window, s);
+
+    // Wider than any texture the context can make: the world pass cannot be built.
+    window.onRenderThread ([] (juce::OpenGLContext&, skerrows::Picture& p) { p.drawn = false; });
+    const auto failed = window.frame (s, { 0, 0, 100000, 8 });
+    EXPECT_TRUE (failed.drawn);
+    EXPECT_EQ (failed.screen.countUnlike (clearRed, clearGreen, clearBlue), 0);
+
+    window.onRenderThread ([] (juce::OpenGLContext&, skerrows::Picture& p)
+    {
+        EXPECT_TRUE (p.error.isNotEmpty());
+        EXPECT_TRUE (p.error.endsWith ("\n"));
+    });
+
+    // Nothing more is drawn in this context, whatever the area.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto f = window.frame (s);
+        EXPECT_TRUE (f.drawn);
+        EXPECT_EQ (f.screen.countUnlike (clearRed, clearGreen, clearBlue), 0) << "frame " << i;
+        EXPECT_EQ (f.glError, 0u);
+    }
+}
+
+} // namespace
