@@ -209,8 +209,13 @@ void Picture::render (juce::OpenGLContext& context, Game& game, juce::Rectangle<
     if (! passesGate (context, area))
         return;
 
-    game.readSnapshot (snapshot);
+    takeSnapshot (game);
     drawFrame (context, area);
+}
+
+void Picture::takeSnapshot (Game& game)
+{
+    game.readSnapshot (snapshot);
 }
 
 void Picture::render (juce::OpenGLContext& context, const Snapshot& source, juce::Rectangle<int> area)

@@ -102,6 +102,10 @@ public:
     /** The fixed vertex program of both shaders: a full-screen triangle from attribute "a". */
     static constexpr const char* vertexSource = "attribute vec2 a;void main(){gl_Position=vec4(a,0.,1.);}";
 
+    /** Step 2 of a frame: copies the game's published snapshot (spinning on its lock only
+        for the copy). */
+    void takeSnapshot (Game& game);
+
     /** Everything of a frame that runs on the CPU, between the snapshot copy and the first GL
         call: isle table, terrain, camera, effects, sprites, overlays, uniforms. The world-pass
         size must have been set. For the benchmark and render. */
