@@ -145,6 +145,11 @@ GlWindow::GlWindow (int width, int height, std::function<void (skerrows::Picture
         host->context.attachTo (*host);
     });
 
+    waitForContext();
+}
+
+void GlWindow::waitForContext()
+{
     // The context comes up on its render thread once the window is on screen.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (20);
 
@@ -155,6 +160,22 @@ GlWindow::GlWindow (int width, int height, std::function<void (skerrows::Picture
     }
 
     EXPECT_TRUE (host->created.load()) << "no OpenGL context came up";
+}
+
+void GlWindow::reattach (std::function<void (skerrows::Picture&)> between)
+{
+    onMessageThread ([&]
+    {
+        host->context.detach();
+        host->created.store (false);
+
+        if (between)
+            between (host->picture);
+
+        host->context.attachTo (*host);
+    });
+
+    waitForContext();
 }
 
 GlWindow::~GlWindow()

@@ -72,6 +72,10 @@ public:
     /** Runs fn on the render thread with the context current, and waits for it. */
     void onRenderThread (std::function<void (juce::OpenGLContext&, skerrows::Picture&)> fn);
 
+    /** Detaches the context (the picture releases its objects), runs between on the message
+        thread with the picture, then attaches a new context and waits for it. */
+    void reattach (std::function<void (skerrows::Picture&)> between = {});
+
     /** Resizes the window and waits until the context has taken the new size. */
     void resize (int width, int height);
 
@@ -85,6 +89,8 @@ public:
     struct Host;
 
 private:
+    void waitForContext();
+
     std::unique_ptr<Host> host;
 };
 

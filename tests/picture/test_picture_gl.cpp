@@ -633,3 +633,39 @@ TEST (PictureGl, AFrameBufferTheContextCannotGiveStopsDrawingButSetsDrawn)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (PictureGl, ANewContextReleasesTheOldObjectsAndCompilesAgain)
+{
+    GlWindow window (784, 784, [] (skerrows::Picture& p) { p.worldSource = "\nvoid main() { broken }\n"; });
+    ASSERT_TRUE (window.ready());
+    const auto s = calmSnapshot();
+    EXPECT_TRUE (firstDrawnFrame (window, s).drawn);
+
+    window.reattach ([&] (skerrows::Picture& p)
+    {
+        // The closing context deleted everything it had made.
+        EXPECT_EQ (p.fullScreenTriangle(), 0u);
+        EXPECT_EQ (p.worldShader(), nullptr);
+        EXPECT_EQ (p.compositeShader(), nullptr);
+        EXPECT_FALSE (p.worldPass().isValid());
+        p.worldSource = skerrows::Picture().worldSource;
+    });
+    ASSERT_TRUE (window.ready());
+
+    // create cleared the error and the count: three frames wait again, the fourth draws.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto f = window.frame (s);
+        EXPECT_FALSE (f.drawn) << "frame " << i + 1;
+        EXPECT_EQ (f.screen.countUnlike (clearRed, clearGreen, clearBlue), 0) << "frame " << i + 1;
+    }
+
+    const auto f = window.frame (s);
+    EXPECT_TRUE (f.drawn);
+    EXPECT_GT (f.screen.countUnlike (clearRed, clearGreen, clearBlue), 0);
+}
+
+} // namespace
