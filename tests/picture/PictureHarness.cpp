@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "engine/Game.h"
@@ -314,6 +315,15 @@ private:
 
 } // namespace picturetest
 
+// Under LeakSanitizer: what JUCE's GL context and Mesa's driver keep for the whole process
+// is theirs, not ours.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:XGetVisualInfo\n"
+           "leak:swrast_dri.so\n";
+}
+
 // Each test process gets its own HOME; the tests run inside a JUCE application, which
 // installs JUCE's X error handler for the windows.
 int main (int argc, char** argv)
@@ -322,6 +332,13 @@ int main (int argc, char** argv)
 
     if (const char* dir = ::mkdtemp (pattern))
         ::setenv ("HOME", dir, 1);
+
+    // Keeps Mesa's software driver mapped after the last context closes, so that a leak
+    // report can still name it.
+    const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+
+    if (::access (driver, R_OK) == 0)
+        ::dlopen (driver, RTLD_NOW | RTLD_NODELETE);
 
     ::testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new picturetest::TestApplication(); };
