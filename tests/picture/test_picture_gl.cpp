@@ -669,3 +669,64 @@ TEST (PictureGl, ANewContextReleasesTheOldObjectsAndCompilesAgain)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (PictureGl, UploadKeepsTheChannelsRowsAndStrideOfAnImage)
+{
+    GlWindow window;
+    ASSERT_TRUE (window.ready());
+
+    // A part of a larger image: its rows are longer than its width.
+    juce::Image whole (juce::Image::ARGB, 64, 40, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (whole);
+        g.fillAll (juce::Colours::blue);
+        g.setColour (juce::Colour (0xffff0000));
+        g.fillRect (8, 4, 10, 10);
+        g.setColour (juce::Colour (0x8000ff00));
+        g.fillRect (20, 6, 4, 3);
+    }
+    const auto part = whole.getClippedImage ({ 8, 4, 30, 12 });
+
+    window.onRenderThread ([&] (juce::OpenGLContext&, skerrows::Picture&)
+    {
+        GLuint texture = 0;
+        glGenTextures (1, &texture);
+        skerrows::Picture::upload (texture, part);
+        skerrows::Picture::upload (texture, juce::Image());   // ignored
+
+        std::vector<std::uint8_t> texels ((size_t) part.getWidth() * (size_t) part.getHeight() * 4);
+        glBindTexture (GL_TEXTURE_2D, texture);
+        glPixelStorei (GL_PACK_ALIGNMENT, 1);
+        glGetTexImage (GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
+
+        const juce::Image::BitmapData pixels (part, juce::Image::BitmapData::readOnly);
+        int wrong = 0;
+
+        for (int y = 0; y < part.getHeight(); ++y)
+            for (int x = 0; x < part.getWidth(); ++x)
+            {
+                const auto* p = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+                const auto* t = &texels[((size_t) y * (size_t) part.getWidth() + (size_t) x) * 4];
+
+                if (t[0] != p->getRed() || t[1] != p->getGreen() || t[2] != p->getBlue() || t[3] != p->getAlpha())
+                    ++wrong;
+            }
+
+        EXPECT_EQ (wrong, 0);
+
+        // Row 0 of the texture is the image's top row: red in its corner, premultiplied green inside.
+        EXPECT_EQ (texels[0], 255);
+        EXPECT_EQ (texels[2], 0);
+        const auto* green = &texels[((size_t) 2 * (size_t) part.getWidth() + 12) * 4];
+        EXPECT_NEAR (green[1], 0x80, 1);
+        EXPECT_EQ (green[3], 255);   // over opaque blue
+        glDeleteTextures (1, &texture);
+        glBindTexture (GL_TEXTURE_2D, 0);
+    });
+}
+
+} // namespace
