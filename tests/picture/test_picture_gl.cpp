@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PictureHarness.h"
+#include "engine/Game.h"
 #include "picture/frame/FrameGeometry.h"
 #include "world/Skerrows.h"
 #include "world/Wrap.h"
@@ -726,6 +727,39 @@ TEST (PictureGl, UploadKeepsTheChannelsRowsAndStrideOfAnImage)
         EXPECT_EQ (green[3], 255);   // over opaque blue
         glDeleteTextures (1, &texture);
         glBindTexture (GL_TEXTURE_2D, 0);
+    });
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (PictureGl, ARunningGameIsCopiedUnderItsLockAndDrawn)
+{
+    GlWindow window;
+    ASSERT_TRUE (window.ready());
+    auto game = std::make_unique<skerrows::Game>();
+    game->seedRequest.store (11);
+    ASSERT_TRUE (game->prepare (48000.0));
+    std::vector<float> left (512), right (512);
+
+    for (int i = 0; i < 200; ++i)
+        game->process (left.data(), right.data(), 512);
+
+    const auto area = window.gameArea();
+    window.onRenderThread ([&] (juce::OpenGLContext& c, skerrows::Picture& p)
+    {
+        for (int i = 0; i < 4; ++i)
+            p.render (c, *game, area);
+
+        EXPECT_TRUE (p.drawn.load());
+        EXPECT_EQ (game->snapshotLock.load(), 0);   // released after the copy
+        skerrows::Snapshot published {};
+        game->readSnapshot (published);
+        EXPECT_EQ (p.frameSnapshot().time, published.time);
+        EXPECT_EQ (p.frameSnapshot().x, published.x);
+        EXPECT_GT (published.time, 1.0);
     });
 }
 
