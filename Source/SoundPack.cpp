@@ -1,7 +1,7 @@
 #include "SoundPack.h"
 
 #include "AppFolders.h"
-#include "engine/SampleBank.h"
+#include "engine/sampler/SampleBank.h"
 
 SkerrowsProcessor::SoundPack::SoundPack() : SoundPack (candidates()) {}
 

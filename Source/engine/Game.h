@@ -8,15 +8,15 @@
 
 #include "engine/GameInput.h"
 #include "engine/Notes.h"
-#include "engine/Effects.h"
-#include "engine/Random.h"
-#include "engine/Sampler.h"
+#include "engine/fx/Effects.h"
+#include "engine/dsp/Random.h"
+#include "engine/sampler/Sampler.h"
 #include "world/Island.h"
 #include "world/Terrain.h"
 #include "world/Things.h"
-#include "engine/Snapshot.h"
-#include "engine/WorldRecord.h"
-#include "engine/Synth.h"
+#include "engine/publish/Snapshot.h"
+#include "engine/publish/WorldRecord.h"
+#include "engine/synth/Synth.h"
 
 namespace skerrows
 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SoundPack.h"
-#include "engine/SampleBank.h"
+#include "engine/sampler/SampleBank.h"
 
 namespace
 {

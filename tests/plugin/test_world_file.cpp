@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 
-#include "engine/WorldRecord.h"
+#include "engine/publish/WorldRecord.h"
 
 #include <csignal>
 #include <sys/wait.h>
