@@ -32,6 +32,7 @@ constexpr double warmUpSeconds = 4.0;
 
 /** With --checksums: each scene prints a hash of every bit of its timed blocks' output. */
 bool printChecksums = false;
+constexpr int checksumSeed = 20261227;
 
 /** One processor in one scene, with the host's buffers made once. */
 class Instrument
@@ -43,6 +44,12 @@ public:
         midi.ensureSize (8192);
         processor.setPlayConfigDetails (0, 2, rate, n);
         processor.prepareToPlay (rate, n);
+        if (printChecksums)
+        {
+            // The same world every run: the processor's own was built from a random seed.
+            game().seedRequest = checksumSeed;
+            game().newWorldClicks.fetch_add (1);
+        }
         game().recordedSet = kind == SceneKind::calmSeaSynth ? 0 : 1;
 
         // A first second in the new world's pick state, then the scene.
