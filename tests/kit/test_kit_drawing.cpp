@@ -22,7 +22,8 @@ namespace
                 case juce::Path::Iterator::startNewSubPath: ++c.starts; break;
                 case juce::Path::Iterator::lineTo: ++c.lines; break;
                 case juce::Path::Iterator::closePath: ++c.closes; break;
-                default: ++c.curves; break;
+                case juce::Path::Iterator::quadraticTo:
+                case juce::Path::Iterator::cubicTo: ++c.curves; break;
             }
         }
         return c;

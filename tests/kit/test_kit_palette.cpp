@@ -245,13 +245,13 @@ INSTANTIATE_TEST_SUITE_P (Table, ThemeOverrides, ::testing::Values (
     OverrideCase { "riso.light.paper", "#10 2030", {}, {} },
     OverrideCase { "riso.light.paper", "##102030", {}, {} },
     OverrideCase { "riso.dark.teal", "zz112233", {}, {} }),
-    [] (const ::testing::TestParamInfo<OverrideCase>& info)
+    [] (const ::testing::TestParamInfo<OverrideCase>& test)
     {
         // Test names may hold only letters, digits and underscores.
         juce::String name;
-        for (auto c : juce::String (info.param.key) + "_" + info.param.value)
+        for (auto c : juce::String (test.param.key) + "_" + test.param.value)
             name << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("_"));
-        return (name + "_" + juce::String ((int) info.index)).toStdString();
+        return (name + "_" + juce::String ((int) test.index)).toStdString();
     });
 
 TEST (KitPalette, ParseColourOverride)

@@ -263,7 +263,7 @@ TEST (WorldFile, AKilledSaveLeavesTheOldOrTheNewFile)
                 p.saveWorldTo (target);
         }
 
-        ::usleep (20000 + 7000 * round);
+        ::usleep ((useconds_t) (20000 + 7000 * round));
         ::kill (child, SIGKILL);
         int status = 0;
         ::waitpid (child, &status, 0);

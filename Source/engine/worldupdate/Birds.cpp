@@ -163,7 +163,7 @@ void Game::modeBirdsStep() noexcept
         }
 
         const ModeInfo& row = kBirds[std::min (std::max (b.species, 0), numModes - 1)];
-        const double speed = (double) row.size;
+        const double cruiseSpeed = (double) row.size;
         const double dx = wrapDx (x, b.x);
         const double dz = wrapDz (z, b.z);
         const double d = std::hypot (dx, dz);
@@ -180,8 +180,8 @@ void Game::modeBirdsStep() noexcept
                                                   -(double) maxTurn), (double) maxTurn);
         b.heading = (float) ((double) b.heading + turnBy);
 
-        b.x = wrapX (b.x + std::sin ((double) b.heading) * speed / 60.0);
-        b.z = wrapZ (b.z + std::cos ((double) b.heading) * speed / 60.0);
+        b.x = wrapX (b.x + std::sin ((double) b.heading) * cruiseSpeed / 60.0);
+        b.z = wrapZ (b.z + std::cos ((double) b.heading) * cruiseSpeed / 60.0);
         b.altitude += (b.cruise - b.altitude) * cruiseEase;
 
         b.flapTimer = std::max (0.0f, b.flapTimer - tick);

@@ -79,9 +79,9 @@ TEST (WorldBuild, SeedsBuildTheReferenceWorlds)
         ASSERT_EQ (ref.things.size(), 100u);
         for (int i = 0; i < 100; ++i)
         {
-            EXPECT_EQ ((double) g.things[i].x, ref.things[i][1]) << "thing " << i;
-            EXPECT_EQ ((double) g.things[i].z, ref.things[i][2]) << "thing " << i;
-            EXPECT_EQ (g.things[i].isle, (int) ref.things[i][3]) << "thing " << i;
+            EXPECT_EQ ((double) g.things[i].x, ref.things[(size_t) i][1]) << "thing " << i;
+            EXPECT_EQ ((double) g.things[i].z, ref.things[(size_t) i][2]) << "thing " << i;
+            EXPECT_EQ (g.things[i].isle, (int) ref.things[(size_t) i][3]) << "thing " << i;
         }
 
         EXPECT_EQ (g.homeThing, (int) ref.home.at (0));

@@ -18,13 +18,13 @@ using BirdsRun = WorldTest;
 
 TEST_F (BirdsRun, FlyingModeBirdsKeepTheirRulesOnEveryTick)
 {
-    for (const std::uint32_t seed : { 1u, 2u, 3u })
+    for (const std::uint32_t runSeed : { 1u, 2u, 3u })
     {
-        SCOPED_TRACE (seed);
-        std::mt19937 pilot (seed);
+        SCOPED_TRACE (runSeed);
+        std::mt19937 pilot (runSeed);
         std::uniform_real_distribution<double> u (0.0, 1.0);
 
-        game->rng.state = 0x2545F491u ^ (seed * 0x9E3779B9u);
+        game->rng.state = 0x2545F491u ^ (runSeed * 0x9E3779B9u);
         placeOverOpenSea (100.0);
         parkPatches();
         putModeBirdsInFlight();
@@ -143,10 +143,10 @@ TEST_F (BirdsRun, FlyingModeBirdsKeepTheirRulesOnEveryTick)
 
 TEST_F (BirdsRun, WaitingBirdsWalkBesideThePlayerAndOnlyWindAndSeaSound)
 {
-    for (const std::int32_t seed : { 11, 4242, 90001 })
+    for (const std::int32_t runSeed : { 11, 4242, 90001 })
     {
-        SCOPED_TRACE (seed);
-        game->seedRequest.store (seed);
+        SCOPED_TRACE (runSeed);
+        game->seedRequest.store (runSeed);
         game->build();
         game->newWorldUpdate();
         game->terrain.pick (game->x, 0.0, game->z);
