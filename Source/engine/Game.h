@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ControlTick.h"
 #include "engine/GameInput.h"
 #include "engine/Notes.h"
 #include "engine/fx/Effects.h"
@@ -389,9 +390,6 @@ public:
         else in the air at 40; climb 0, not perched. Picks the terrain there. */
     void landAt (double px, double pz) noexcept;
 
-    /** Distance across the seams between two points, in single precision. Pure. */
-    static float wrappedDistance (double ax, double az, double bx, double bz) noexcept;
-
     /** A row a relocated isle must keep clear of, with the reach beyond which it is clear
         along one axis alone (infinite for a row that needs the exact test). */
     struct RelocateBlocker
@@ -504,6 +502,10 @@ public:
     /** Landing bookkeeping: climb 0, steps from 0, the nearest picked isle visited. */
     void land() noexcept;
 
+    /** Leaves the ground: off the perch, 2.5 up, climbing 4, the flap boost and the 3.2 s
+        take-off countdown the pad enters by. */
+    void takeOff() noexcept;
+
     /** The camera glide after a pick, then the easing of zoom and offsets back to 0. */
     void cameraStep() noexcept;
 
@@ -583,9 +585,9 @@ public:
     void weatherSoundStep() noexcept;   // rumble, rain throws, rain and snow notes, claps
     void windGustStep() noexcept;       // in flight above the sea, with a sounding voicing
 
-    // Steps filled in by the creatures, isle sounds, landmarks and sky events; world() calls
-    // each at its place in the order (conditions noted are checked by world()).
-    void whaleRoam() noexcept;                  // the whale's roaming centre
+    // The creatures', isle sounds', landmarks' and sky events' steps, in world()'s order; each
+    // is one tick of 1/60 s and checks its own conditions (below the sea, a sounding voicing, ...).
+    void whaleRoam() noexcept;                  // the whale's circle and roaming centre
     void whaleSong() noexcept;
     void isleLife() noexcept;                   // fish, ghosts, crabs, insects of picked isles
     void fadeSoundsAndRings() noexcept;         // recent landmark sounds and rings fade
@@ -601,8 +603,8 @@ public:
         build() to call. */
     void newWorldUpdate() noexcept;
 
-    /** publishWorldUpdate's share of the creatures, landmarks and sky events: the creatures,
-        the recent landmark sounds and the comet. */
+    /** publishWorldUpdate's share of the creatures, landmarks and sky events: the whale and
+        creatures, the recent landmark sounds and the comet. */
     void publishCreaturesAndLandmarks (Snapshot& s) const noexcept;
 
     // Weather levels at the player, 0..1, and the village flag.
@@ -692,22 +694,6 @@ public:
     static constexpr int numLandmarkSounds = Snapshot::numLandmarkSounds;
     static constexpr int landmarksPerIsle = 14;
     static constexpr int numCreatureKinds = 6;
-
-    // The steps behind world()'s hooks of the same names, in world()'s order; each is one tick
-    // of 1/60 s. Each checks its own conditions (below the sea, a sounding voicing, ...).
-    void lifeWhaleRoam() noexcept;          // whaleRoam: the whale's circle and roaming centre
-    void lifeWhaleSong() noexcept;          // whaleSong
-    void lifeIsles() noexcept;              // isleLife: fish, ghosts, crabs, insects of picked isles
-    void lifeFade() noexcept;               // fadeSoundsAndRings
-    void lifeLandmarks() noexcept;          // landmarksAndVillageMusic, above the sea only
-    void lifeStars() noexcept;              // stars
-    void lifeComets() noexcept;             // comets
-    void lifeDeepWater() noexcept;          // deepWater, below the sea
-    void lifeSeaFloorGlow() noexcept;       // seaFloorGlow, below altitude -250
-    void lifeIslandVoice() noexcept;        // islandVoice
-    void lifeEncounters() noexcept;         // encounters
-    /** publishCreaturesAndLandmarks: the whale and creatures, recent landmark sounds, comet. */
-    void lifePublish (Snapshot& s) const noexcept;
 
     /** Spawns one wandering creature ahead of the player as the last slot (the caller has
         checked there is room); draws as the encounter step orders them. */

@@ -91,7 +91,7 @@ def check(source_dir):
                     target = None if angled else resolve(source_dir, rel, name)
                     why = violation(rel, target, name, angled)
                     if why:
-                        problems.append(f'{rel}:{number}: #include {m.group(1)}{name}: {why}')
+                        problems.append(f'{rel}:{number}: #include {m.group(1)}{name}{">" if angled else chr(34)}: {why}')
     return problems
 
 

@@ -1,15 +1,11 @@
 #include "engine/dsp/Biquad.h"
+#include "engine/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace skerrows
 {
-
-namespace
-{
-constexpr double twoPi = 6.283185307179586;
-}
 
 void Biquad::set (Type type, double frequency, double q, double rate) noexcept
 {

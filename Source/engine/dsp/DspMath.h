@@ -6,6 +6,20 @@
 namespace skerrows
 {
 
+/** 2 pi in double precision, and the float nearest it. */
+constexpr double twoPi = 6.283185307179586476925;
+constexpr float twoPiF = (float) twoPi;
+
+static_assert (twoPi == 2.0 * 3.14159265358979323846, "2 pi is the double nearest it");
+static_assert (twoPiF == 6.2831853f && twoPiF == 6.2831855f, "2 pi as a float is the float nearest it");
+
+/** v held to lo..hi, as std::clamp: a NaN stays NaN. */
+template <typename T>
+constexpr T clampTo (T v, T lo, T hi) noexcept
+{
+    return v < lo ? lo : (hi < v ? hi : v);
+}
+
 /** Small inline replacements for the library functions the effects call several times per
     sample. Each is accurate to about the precision of a float over the range its callers
     give it, and is plain arithmetic, so results do not depend on the maths library. */
@@ -21,7 +35,7 @@ namespace detail
 template <typename T>
 inline T quarterSine (T x) noexcept
 {
-    const T t = 6.2831853f * x;
+    const T t = twoPiF * x;
     const T t2 = t * t;
     const T poly = 1.0f + t2 * (-1.6666667e-1f + t2 * (8.3333333e-3f + t2 * (-1.9841270e-4f
                  + t2 * (2.7557319e-6f + t2 * -2.5052108e-8f))));

@@ -1,4 +1,5 @@
 #include "engine/dsp/Limiter.h"
+#include "engine/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,8 @@ void Limiter::process (float& left, float& right) noexcept
 
     aheadLeft.write (left);
     aheadRight.write (right);
-    left = std::clamp (gain * aheadLeft.read (aheadSamples), -clampLevel, clampLevel);
-    right = std::clamp (gain * aheadRight.read (aheadSamples), -clampLevel, clampLevel);
+    left = clampTo (gain * aheadLeft.read (aheadSamples), -clampLevel, clampLevel);
+    right = clampTo (gain * aheadRight.read (aheadSamples), -clampLevel, clampLevel);
 }
 
 } // namespace skerrows

@@ -140,7 +140,7 @@ void Effects::resetStates() noexcept
 //==============================================================================
 void Effects::setSpace (float h) noexcept
 {
-    spaceTarget = std::clamp (finiteOr (h, 0.0f), 0.0f, 1.0f);
+    spaceTarget = clampTo (finiteOr (h, 0.0f), 0.0f, 1.0f);
 }
 
 void Effects::tickControls (const TickControls& c, VoiceBus& synthBus) noexcept
@@ -158,9 +158,9 @@ void Effects::tickControls (const TickControls& c, VoiceBus& synthBus) noexcept
     }
     const float pump = 1.0f - 0.6f * pumpP * (0.5f - 0.5f * std::cos (phi));
 
-    fog = std::clamp (finiteOr (c.fog, 0.0f), 0.0f, 1.0f);
-    rain = std::clamp (finiteOr (c.rain, 0.0f), 0.0f, 1.0f);
-    const float storm = std::clamp (finiteOr (c.storm, 0.0f), 0.0f, 1.0f);
+    fog = clampTo (finiteOr (c.fog, 0.0f), 0.0f, 1.0f);
+    rain = clampTo (finiteOr (c.rain, 0.0f), 0.0f, 1.0f);
+    const float storm = clampTo (finiteOr (c.storm, 0.0f), 0.0f, 1.0f);
 
     // Under water: dark and wavering. Above: darker in fog and storm and near the sea.
     float cents = 0.0f;
@@ -171,7 +171,7 @@ void Effects::tickControls (const TickControls& c, VoiceBus& synthBus) noexcept
     }
     else
     {
-        const double height = std::isfinite (c.altitude) ? std::clamp (c.altitude / 600.0, 0.0, 1.0) : 0.0;
+        const double height = std::isfinite (c.altitude) ? clampTo (c.altitude / 600.0, 0.0, 1.0) : 0.0;
         cutoffTargetHz = (1.0f - 0.45f * storm) * (1.0f - 0.7f * fog) * (float) (2600.0 + 12400.0 * height);
     }
 
@@ -187,7 +187,7 @@ void Effects::throwNow (float u, float gate) noexcept
     if (spaceTarget < 0.05f || pausedTick)
         return;
 
-    u = std::clamp (finiteOr (u, 0.0f), 0.0f, 0.99999994f);
+    u = clampTo (finiteOr (u, 0.0f), 0.0f, 0.99999994f);
 
     throwing.level = 2.4f - 1.1f * spaceTarget;
     throwing.gateLeft = std::max (finiteOr (gate, 0.0f), 0.0f);

@@ -11,7 +11,6 @@ namespace skerrows::fx
 
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 constexpr float lineSeconds[ReverbBank::numLines] { 0.0297f, 0.0371f, 0.0411f, 0.0437f,
                                                     0.0533f, 0.0617f, 0.0683f, 0.0797f };
 constexpr float allPassSeconds[ReverbBank::numAllPasses] { 0.0051f, 0.0077f, 0.0101f, 0.0127f };
@@ -49,7 +48,7 @@ void ReverbBank::prepare (float rate, const Settings (&settings)[numLanes])
             held[k] = std::max (held[k], (int) length + 64);
         }
 
-        dampCoef[l] = 1.0f - std::exp (-twoPi * (2200.0f + 9000.0f * s.damping) / rate);
+        dampCoef[l] = 1.0f - std::exp (-twoPiF * (2200.0f + 9000.0f * s.damping) / rate);
     }
 
     std::uint32_t lineRing[numLines], allPassRing[numAllPasses];
@@ -89,7 +88,7 @@ void ReverbBank::prepare (float rate, const Settings (&settings)[numLanes])
     float shortest = lengths[0][0];
     for (int l = 1; l < numLanes; ++l)
         shortest = std::min (shortest, lengths[0][l]);
-    maxBlockLength = std::clamp ((int) (shortest - modDepth) - 1, 1, maxBlock);
+    maxBlockLength = clampTo ((int) (shortest - modDepth) - 1, 1, maxBlock);
 
     phaseStep = modRate / rate;
     reset();

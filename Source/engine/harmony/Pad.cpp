@@ -1,4 +1,5 @@
 #include "engine/Game.h"
+#include "engine/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,7 @@ namespace
 
     double clampFinite (double v, double lo, double hi) noexcept
     {
-        if (! std::isfinite (v))
-            return lo;
-        return std::min (std::max (v, lo), hi);
+        return std::isfinite (v) ? clampTo (v, lo, hi) : lo;
     }
 }
 

@@ -64,7 +64,7 @@ int Game::zoneDeg (double px, double pz) const noexcept
     if (village != 0)
     {
         const Island& v = skerrowsNow()[(size_t) villageIsle];
-        if (std::hypot (wrapDx (px, v.x), wrapDz (pz, v.z)) < (double) v.radius + 220.0)
+        if (wrappedDistance (px, pz, v.x, v.z) < (double) v.radius + 220.0)
             return villageDegrees[floorMod (villageProgression, 4)];
     }
 

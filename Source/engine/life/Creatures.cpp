@@ -13,13 +13,7 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;
     constexpr int ghostTone = 57, villageVoiceTone = 54, firstIsleVoiceTone = 48;
-
-    double horizontalDistance (double ax, double az, double bx, double bz) noexcept
-    {
-        return std::hypot (wrapDx (ax, bx), wrapDz (az, bz));
-    }
 
     /** round(v) as an int; a value that is not finite counts as 0 and huge ones are held
         well inside the int range, so a loaded phase can never make a bad seed. */
@@ -64,7 +58,7 @@ bool Game::queueProgramNoteOn (double when, int kind, int note, float velocity, 
 }
 
 //==============================================================================
-void Game::lifeWhaleRoam() noexcept
+void Game::whaleRoam() noexcept
 {
     whale.angle += 0.0002f;
 
@@ -73,7 +67,7 @@ void Game::lifeWhaleRoam() noexcept
         whale.nextMove = (float) (time + 50.0);
 
         // Its centre jumps ahead only when the player is far away over deep water.
-        if (horizontalDistance (x, z, whale.centreX, whale.centreZ) > 2200.0 && terrain.height (x, z) < -30.0f)
+        if (wrappedDistance (x, z, whale.centreX, whale.centreZ) > 2200.0 && terrain.height (x, z) < -30.0f)
         {
             whale.centreX = wrapX (x + std::sin ((double) heading) * 1100.0);
             whale.centreZ = wrapZ (z + std::cos ((double) heading) * 1100.0);
@@ -84,9 +78,9 @@ void Game::lifeWhaleRoam() noexcept
     whale.z = wrapZ (whale.centreZ + std::sin ((double) whale.angle) * 320.0);
 }
 
-void Game::lifeWhaleSong() noexcept
+void Game::whaleSong() noexcept
 {
-    const double d = horizontalDistance (x, z, whale.x, whale.z);
+    const double d = wrappedDistance (x, z, whale.x, whale.z);
     const double reach = underWater ? 100.0 : 260.0;
 
     if (d < reach && altitude < 80.0 && time > (double) whale.nextSong)
@@ -101,7 +95,7 @@ void Game::lifeWhaleSong() noexcept
 }
 
 //==============================================================================
-void Game::lifeIsles() noexcept
+void Game::isleLife() noexcept
 {
     const int count = std::min (std::max ((int) terrain.count, 0), (int) Terrain::maxPicked);
 
@@ -113,7 +107,7 @@ void Game::lifeIsles() noexcept
 
         const Island& isle = isles[(size_t) row];
         const double r = (double) isle.radius;
-        if (! (horizontalDistance (x, z, isle.x, isle.z) <= r + 260.0))
+        if (! (wrappedDistance (x, z, isle.x, isle.z) <= r + 260.0))
             continue;
 
         IsleLife& life = isleLives[row];
@@ -193,7 +187,7 @@ void Game::lifeIsles() noexcept
         const int crabs = std::min (std::max ((int) life.crabCount, 0), 2);
         for (int k = 0; k < crabs; ++k)
         {
-            if (horizontalDistance (x, z, life.crabX[k], life.crabZ[k]) < 18.0 && altitude < 25.0
+            if (wrappedDistance (x, z, life.crabX[k], life.crabZ[k]) < 18.0 && altitude < 25.0
                 && time > (double) life.crabNext[k])
             {
                 life.crabNext[k] = (float) (time + 4.0 + 4.0 * (double) rng.draw());
@@ -205,7 +199,7 @@ void Game::lifeIsles() noexcept
         const int insects = std::min (std::max ((int) life.insectCount, 0), 2);
         for (int k = 0; k < insects; ++k)
         {
-            if (horizontalDistance (x, z, life.insectX[k], life.insectZ[k]) < 40.0
+            if (wrappedDistance (x, z, life.insectX[k], life.insectZ[k]) < 40.0
                 && time > (double) life.insectNext[k])
             {
                 life.insectNext[k] = (float) (time + 5.0 + 5.0 * (double) rng.draw());
@@ -217,7 +211,13 @@ void Game::lifeIsles() noexcept
 }
 
 //==============================================================================
-void Game::lifeIslandVoice() noexcept
+void Game::isleSoundsOff() noexcept
+{
+    for (auto& l : isleLives)
+        l.made = 0;
+}
+
+void Game::islandVoice() noexcept
 {
     // The register of an isle's voice by isle type (sandbar, forest, rocks, ice field, volcano, reef).
     static constexpr std::int32_t ivo[6] = { 60, 72, 48, 84, 36, 67 };
@@ -235,12 +235,12 @@ void Game::lifeIslandVoice() noexcept
         return;
 
     const double reach = (double) isle.radius + 150.0;
-    const double d = horizontalDistance (x, z, isle.x, isle.z);
+    const double d = wrappedDistance (x, z, isle.x, isle.z);
     if (! (d <= reach))
         return;
 
     float& countdown = isleVoiceCountdown[row];
-    countdown -= tick;
+    countdown -= tickSeconds;
     if (! (countdown <= 0.0f))
         return;
 
@@ -329,7 +329,7 @@ void Game::removeCreature (int i) noexcept
     creatureCount = last;
 }
 
-void Game::lifeEncounters() noexcept
+void Game::encounters() noexcept
 {
     // Tones of the swimming kinds: whale pod, shark, turtle, octopus, school.
     static constexpr std::int32_t creatureTone[5] = { 26, 44, 45, 46, 24 };
@@ -338,7 +338,7 @@ void Game::lifeEncounters() noexcept
     creatureCount = std::min (std::max ((int) creatureCount, 0), (int) maxCreatures);
 
     // While four live, the expired countdown waits below 0 for a free slot.
-    encounterCountdown -= tick;
+    encounterCountdown -= tickSeconds;
     if (encounterCountdown < 0.0f && creatureCount < maxCreatures)
         spawnEncounter();
 
@@ -362,7 +362,7 @@ void Game::lifeEncounters() noexcept
 
         c.glow *= 0.985f;
 
-        double d = horizontalDistance (x, z, c.x, c.z);
+        double d = wrappedDistance (x, z, c.x, c.z);
         if (! (d <= 2600.0) || time - (double) c.born > 420.0)
         {
             removeCreature (i);

@@ -97,7 +97,7 @@ int Game::deepCooldownSlot (std::uint32_t key, bool& sounds) noexcept
     return home;
 }
 
-void Game::lifeDeepWater() noexcept
+void Game::deepWater() noexcept
 {
     if (! underWater || currentVoicing.count <= 0 || ! std::isfinite (altitude) || ! std::isfinite (x)
         || ! std::isfinite (z))
@@ -124,7 +124,7 @@ void Game::lifeDeepWater() noexcept
                 const double pz = wrapZ ((cz + 0.5) * deepCell + 20.0 * std::cos (0.04 * time + 1.7 * q));
 
                 // Only a creature within 20 can sound; the rest need no ground question.
-                if (std::hypot (wrapDx (px, x), wrapDz (pz, z)) > 20.0)
+                if (wrappedDistance (px, pz, x, z) > 20.0)
                     continue;
 
                 const double depth = 8.0 + layerDepth * n + (double) ((h >> 14) % 50u);
@@ -179,7 +179,7 @@ void Game::lifeDeepWater() noexcept
     }
 }
 
-void Game::lifeSeaFloorGlow() noexcept
+void Game::seaFloorGlow() noexcept
 {
     // Role of a glowing point: root, third, fifth, seventh, extension.
     static constexpr std::int32_t role[5] = { 0, 2, 1, 4, 3 };
@@ -201,7 +201,7 @@ void Game::lifeSeaFloorGlow() noexcept
             const double px = wrapX ((cx + 0.2 + (double) (w % 61u) / 100.0) * glowCell);
             const double pz = wrapZ ((cz + 0.2 + (double) (w % 53u) / 90.0) * glowCell);
 
-            if (std::hypot (wrapDx (px, x), wrapDz (pz, z)) >= 32.0)
+            if (wrappedDistance (px, pz, x, z) >= 32.0)
                 continue;
 
             const double py = (double) terrain.height (px, pz) + 2.0;

@@ -15,14 +15,8 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;
     constexpr int firstLandmarkTone = 13, smallTone = 42, largeTone = 43, cometLandingTone = 55;
     constexpr float villageStepSeconds = 0.3f;
-
-    double horizontalDistance (double ax, double az, double bx, double bz) noexcept
-    {
-        return std::hypot (wrapDx (ax, bx), wrapDz (az, bz));
-    }
 }
 
 void Game::leaveLandmarkSound (float lx, float lz, float strength) noexcept
@@ -34,7 +28,7 @@ void Game::leaveLandmarkSound (float lx, float lz, float strength) noexcept
     landmarkSoundIndex = (landmarkSoundIndex + 1) % numLandmarkSounds;
 }
 
-void Game::lifeFade() noexcept
+void Game::fadeSoundsAndRings() noexcept
 {
     for (auto& s : landmarkSounds)
         s.strength *= 0.95f;
@@ -43,7 +37,7 @@ void Game::lifeFade() noexcept
 }
 
 //==============================================================================
-void Game::lifeLandmarks() noexcept
+void Game::landmarksAndVillageMusic() noexcept
 {
     if (underWater)
         return;
@@ -63,7 +57,7 @@ void Game::lifeLandmarks() noexcept
             continue;
 
         const Island& isle = isles[(size_t) row];
-        if (! (horizontalDistance (x, z, isle.x, isle.z) <= 700.0))
+        if (! (wrappedDistance (x, z, isle.x, isle.z) <= 700.0))
             continue;
 
         Landmark lm[maxIsleLandmarks];
@@ -75,7 +69,7 @@ void Game::lifeLandmarks() noexcept
             if (l.kind < 0 || l.kind > 11)
                 continue;
 
-            const double d = horizontalDistance (x, z, l.x, l.z) + lift;
+            const double d = wrappedDistance (x, z, l.x, l.z) + lift;
             float& cooldown = landmarkCooldowns[row][k];
             if (! (d < 240.0 && (double) cooldown <= time && terrain.height (l.x, l.z) > -0.3f))
                 continue;
@@ -97,10 +91,10 @@ void Game::lifeLandmarks() noexcept
         return;
 
     const Island& v = isles[(size_t) villageIsle];
-    if (! (horizontalDistance (x, z, v.x, v.z) <= (double) v.radius + 220.0))
+    if (! (wrappedDistance (x, z, v.x, v.z) <= (double) v.radius + 220.0))
         return;
 
-    villageStepCountdown -= tick;
+    villageStepCountdown -= tickSeconds;
     if (! std::isfinite (villageStepCountdown))
         villageStepCountdown = 0.0f;
     if (villageStepCountdown > 0.0f)
@@ -134,7 +128,7 @@ void Game::villageStepSound() noexcept
 
     auto closeness = [&] (const Landmark& l)
     {
-        const double d = horizontalDistance (x, z, l.x, l.z) + lift;
+        const double d = wrappedDistance (x, z, l.x, l.z) + lift;
         const double q = std::min (std::max (1.0 - d / 260.0, 0.0), 1.0);
         return (float) (0.04 + 0.3 * q * q);
     };
@@ -154,13 +148,13 @@ void Game::villageStepSound() noexcept
 }
 
 //==============================================================================
-void Game::lifeStars() noexcept
+void Game::stars() noexcept
 {
     const int count = std::min ((int) currentVoicing.count, (int) Voicing::maxNotes);
     if (count <= 0 || underWater || ! (daylight < 0.25f || altitude > 1700.0))
         return;
 
-    starCountdown -= tick;
+    starCountdown -= tickSeconds;
     if (starCountdown > 0.0f)
         return;
 
@@ -170,7 +164,7 @@ void Game::lifeStars() noexcept
     on (kindStars, nearestNote (pc, 96), 0.2f, 1.6f, -1);
 }
 
-void Game::lifeComets() noexcept
+void Game::comets() noexcept
 {
     // The falling phrase.
     static constexpr Motif fall { 6, { 0, -1, -2, -1, -2, -1 }, { 0.11f, 0.11f, 0.12f, 0.13f, 0.15f, 0.2f } };
@@ -180,7 +174,7 @@ void Game::lifeComets() noexcept
 
     if (comet.active != 0)
     {
-        comet.elapsed += tick;
+        comet.elapsed += tickSeconds;
         if (! (comet.elapsed < comet.duration))
             comet.active = 0;
     }
@@ -188,7 +182,7 @@ void Game::lifeComets() noexcept
     if (underWater || ! (daylight < 0.55f || altitude > 1500.0))
         return;
 
-    cometCountdown -= tick;
+    cometCountdown -= tickSeconds;
     if (! (cometCountdown < 0.0f) || comet.active != 0)
         return;
 
@@ -222,7 +216,7 @@ void Game::lifeComets() noexcept
 }
 
 //==============================================================================
-void Game::lifePublish (Snapshot& s) const noexcept
+void Game::publishCreaturesAndLandmarks (Snapshot& s) const noexcept
 {
     s.creatures[0] = Snapshot::Creature { (float) whale.x, -45.0f, (float) whale.z, whale.angle + 1.5708f,
                                           whale.glow, 0, 1 };

@@ -14,7 +14,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;
 
     constexpr float speedEase = 0.024690092f;     // 1 - e^(-1.5 / 60)
     constexpr float bankEase = 0.064493f;         // 1 - e^(-4 / 60)
@@ -107,7 +106,7 @@ void Game::flightStep (float steerX, float steerY, bool held) noexcept
         altitude = std::min ((double) (g + 1.0f), -0.2);
 
     // Flapping: 1 to 1.6 s of beats, then 3 to 6 s of gliding.
-    flapTimer -= tick;
+    flapTimer -= tickSeconds;
     if (flapTimer < -3.0f - 3.0f * frac (7.3 * time))
         flapTimer = 1.0f + 0.6f * frac (3.1 * time);
 
@@ -122,14 +121,14 @@ void Game::flightStep (float steerX, float steerY, bool held) noexcept
         flapTarget = 0.5f;
     }
 
-    flapBoost = std::max (0.0f, flapBoost - tick);
+    flapBoost = std::max (0.0f, flapBoost - tickSeconds);
     flap += (flapTarget - flap) * (flapTarget > flap ? flapRise : flapFall);
     wingPhase = wrapAngle (wingPhase + rate * (flap > 0.12f ? 1.0f : 0.3f));
 
     // Strong strokes of fast flight.
     if (altitude >= 0.0 && held)
     {
-        strokeTimer -= tick;
+        strokeTimer -= tickSeconds;
         if (strokeTimer <= 0.0f)
         {
             strokeTimer += strokePeriod;
@@ -172,11 +171,7 @@ void Game::groundStep (float steerX) noexcept
     if (perched == 0 && ground < 0.05f)
     {
         // The land sank into the sea: the bird takes off by itself.
-        onLand = false;
-        altitude += 2.5;
-        climb = 4.0f;
-        flapBoost = 1.4f;
-        takeOffCountdown = 3.2f;
+        takeOff();
         return;
     }
 
@@ -193,7 +188,7 @@ void Game::groundStep (float steerX) noexcept
     if (perched == 0)
     {
         const Terrain::Tree tree = terrain.treeAt (nx, nz);
-        const bool trunk = tree.found && std::hypot (wrapDx (nx, tree.x), wrapDz (nz, tree.z)) < 0.55;
+        const bool trunk = tree.found && wrappedDistance (nx, nz, tree.x, tree.z) < 0.55;
         refused = trunk || terrain.height (nx, nz) <= 0.25f;
     }
 
@@ -205,7 +200,7 @@ void Game::groundStep (float steerX) noexcept
 
     // Footsteps, whether or not the step was taken.
     gaitPhase = wrapAngle (gaitPhase + 0.13778949f);
-    stepTimer -= tick;
+    stepTimer -= tickSeconds;
     if (stepTimer <= 0.0f)
     {
         stepTimer = 0.38f;

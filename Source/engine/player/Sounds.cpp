@@ -13,7 +13,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;
     constexpr double findRadius = 7.0;
     constexpr double answerRadius = 500.0;
     constexpr float bannerSeconds = 2.8f;
@@ -58,7 +57,7 @@ void Game::sing() noexcept
         if (b.species == mode)
             continue;
 
-        if (std::hypot (wrapDx (b.x, x), wrapDz (b.z, z)) < answerRadius)
+        if (wrappedDistance (b.x, b.z, x, z) < answerRadius)
             b.nextSong = (float) (time + 0.7 + 0.8 * (double) rng.draw());
     }
 
@@ -126,7 +125,7 @@ int Game::findThing (const Voicing& v) noexcept
 
 void Game::randomThrowStep() noexcept
 {
-    throwTimer -= tick;
+    throwTimer -= tickSeconds;
     if (! (throwTimer < 0.0f))
         return;
 
@@ -141,7 +140,7 @@ void Game::randomThrowStep() noexcept
 
 void Game::waveStep() noexcept
 {
-    waveTimer -= tick;
+    waveTimer -= tickSeconds;
     if (waveTimer > 0.0f)
         return;
 

@@ -1,4 +1,5 @@
 #include "engine/Game.h"
+#include "engine/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,7 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;
     constexpr float deadZone = 0.06f;
-    constexpr float twoPi = 6.2831855f;
 
     /** A pointer axis as a steering value: 0 inside the dead zone (no rescaling) or when not
         finite. */
@@ -33,15 +32,15 @@ float Game::wrapAngle (float a) noexcept
     if (! std::isfinite (a))
         return 0.0f;
 
-    if (a >= 0.0f && a < twoPi)
+    if (a >= 0.0f && a < twoPiF)
         return a;
 
-    a = std::fmod (a, twoPi);
+    a = std::fmod (a, twoPiF);
     if (a < 0.0f)
-        a += twoPi;
+        a += twoPiF;
 
     // fmod of a value just below a multiple can round the sum up to 2 pi itself.
-    return a >= twoPi ? 0.0f : a;
+    return a >= twoPiF ? 0.0f : a;
 }
 
 int Game::placeNote (int note, int low) noexcept
@@ -65,7 +64,7 @@ void Game::playerStep() noexcept
     if (foundBanner > 0.0f)
     {
         steerX = steerY = 0.0f;
-        foundBanner = std::max (0.0f, foundBanner - tick);
+        foundBanner = std::max (0.0f, foundBanner - tickSeconds);
         seenSing = singClicks.load();
     }
 
@@ -83,26 +82,21 @@ void Game::playerStep() noexcept
 
         if (foundBanner <= 0.0f && onLand)
         {
-            perched = 0;
-            onLand = false;
-            altitude += 2.5;
-            climb = 4.0f;
-            flapBoost = 1.4f;
-            takeOffCountdown = 3.2f;
+            takeOff();
             hintsSeen.fetch_or (4);
         }
     }
 
     if (foundBanner <= 0.0f && onLand && hold)
     {
-        walkTime += tick;
+        walkTime += tickSeconds;
         if (walkTime > 0.7f)
             hintsSeen.fetch_or (1);
     }
 
     if (! onLand && held)
     {
-        holdTime += tick;
+        holdTime += tickSeconds;
         if (holdTime > 0.7f)
             hintsSeen.fetch_or (8);
     }
@@ -139,7 +133,7 @@ void Game::cameraStep() noexcept
 {
     if (gliding != 0 && onLand && walkTime <= 0.25f)
     {
-        glideTime += tick;
+        glideTime += tickSeconds;
         const float t = std::min (std::max (glideTime / 2.0f, 0.0f), 1.0f);
         const float u = t * t * (3.0f - 2.0f * t);
         zoom = 1.0f - 2.0f * u;
@@ -172,13 +166,23 @@ void Game::land() noexcept
     }
 }
 
+void Game::takeOff() noexcept
+{
+    perched = 0;
+    onLand = false;
+    altitude += 2.5;
+    climb = 4.0f;
+    flapBoost = 1.4f;
+    takeOffCountdown = 3.2f;
+}
+
 float Game::treeTop (double px, double pz) const noexcept
 {
     const Terrain::Tree tree = terrain.treeAt (px, pz);
     if (! tree.found)
         return -1.0e9f;
 
-    const double d = std::hypot (wrapDx (px, tree.x), wrapDz (pz, tree.z));
+    const double d = wrappedDistance (px, pz, tree.x, tree.z);
     if (! (d < 1.05 * (double) tree.radius))
         return -1.0e9f;
 

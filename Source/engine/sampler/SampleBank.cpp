@@ -1,4 +1,5 @@
 #include "engine/sampler/SampleBank.h"
+#include "engine/dsp/DspMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,11 +43,6 @@ namespace
         std::uint32_t bits;
         std::memcpy (&bits, &value, sizeof bits);
         SampleBank::writeU32 (bits, p);
-    }
-
-    float clampNumber (float v, float lo, float hi) noexcept
-    {
-        return v < lo ? lo : (v > hi ? hi : v);
     }
 }
 
@@ -166,9 +162,9 @@ bool SampleBank::loops (const SampleZone& z) noexcept
 
 SampleZone SampleBank::sanitised (SampleZone z) noexcept
 {
-    z.volSustain = clampNumber (z.volSustain, 0.0f, 144.0f);
-    z.modSustain = clampNumber (z.modSustain, 0.0f, 1.0f);
-    z.filterQ = clampNumber (z.filterQ, 0.0f, 96.0f);
+    z.volSustain = clampTo (z.volSustain, 0.0f, 144.0f);
+    z.modSustain = clampTo (z.modSustain, 0.0f, 1.0f);
+    z.filterQ = clampTo (z.filterQ, 0.0f, 96.0f);
     return z;
 }
 

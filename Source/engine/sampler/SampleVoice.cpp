@@ -1,4 +1,5 @@
 #include "engine/sampler/SampleVoice.h"
+#include "engine/dsp/DspMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,9 +15,7 @@ namespace
     // Holds v to lo..hi; a NaN becomes the fallback.
     float clampSafe (float v, float lo, float hi, float fallback) noexcept
     {
-        if (std::isnan (v))
-            return fallback;
-        return v < lo ? lo : (v > hi ? hi : v);
+        return std::isnan (v) ? fallback : clampTo (v, lo, hi);
     }
 
     // A zone time scaled by key: time * 2^((60 - key) * scaling / 1200); never NaN.

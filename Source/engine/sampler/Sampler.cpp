@@ -1,4 +1,5 @@
 #include "engine/sampler/Sampler.h"
+#include "engine/dsp/DspMath.h"
 
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace skerrows
 
 namespace
 {
-    int clampInt (int v, int lo, int hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
 }
 
 Sampler::Sampler() noexcept
@@ -77,8 +77,8 @@ int Sampler::start (std::int32_t noteId, int program, int key, int velocityByte,
     if (! sampleBank.loaded() || velocityByte < 1)
         return 0;
 
-    program = clampInt (program, 0, 127);
-    key = clampInt (key, 0, 127);
+    program = clampTo (program, 0, 127);
+    key = clampTo (key, 0, 127);
     if (! std::isfinite (gain))
         return 0;
     gain = gain < 0.0f ? 0.0f : (gain > 1.0f ? 1.0f : gain);
@@ -158,12 +158,12 @@ void Sampler::render (float* busA, float* busB, int n, VoiceBus& bus) noexcept
 
 void Sampler::setProgramTrim (int program, float trim) noexcept
 {
-    trims[(std::size_t) clampInt (program, 0, 127)] = std::isfinite (trim) ? trim : 0.0f;
+    trims[(std::size_t) clampTo (program, 0, 127)] = std::isfinite (trim) ? trim : 0.0f;
 }
 
 float Sampler::programTrim (int program) const noexcept
 {
-    return trims[(std::size_t) clampInt (program, 0, 127)];
+    return trims[(std::size_t) clampTo (program, 0, 127)];
 }
 
 int Sampler::activeVoiceCount() const noexcept

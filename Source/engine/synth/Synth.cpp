@@ -1,4 +1,5 @@
 #include "engine/synth/Synth.h"
+#include "engine/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,9 +53,9 @@ std::int32_t Synth::start (const SynthProgram& row, int note, float gain, int ro
     idCounter = idCounter >= maxVoiceId ? 1 : idCounter + 1;
 
     const int routing = (routingClass >= 0 && routingClass < VoiceBus::numLanes) ? routingClass : SynthVoice::plain;
-    const float v = std::isfinite (gain) ? std::clamp (gain, 0.0f, 1.0f) : 0.0f;
+    const float v = std::isfinite (gain) ? clampTo (gain, 0.0f, 1.0f) : 0.0f;
 
-    voices[(size_t) allocate()].start (row, std::clamp (note, 0, 127), v, routing, idCounter, rate);
+    voices[(size_t) allocate()].start (row, clampTo (note, 0, 127), v, routing, idCounter, rate);
     return idCounter;
 }
 
@@ -88,7 +89,7 @@ int Synth::activeVoiceCount() const noexcept
 
 void Synth::setVoiceCounter (std::int32_t value) noexcept
 {
-    idCounter = std::clamp (value, 0, maxVoiceId);
+    idCounter = clampTo (value, 0, maxVoiceId);
 }
 
 void Synth::render (float* busA, float* busB, int n) noexcept

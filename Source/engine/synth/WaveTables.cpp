@@ -1,4 +1,5 @@
 #include "engine/synth/WaveTables.h"
+#include "engine/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925;
-
     /** The tables' own xorshift32 (13, 17, 5); a draw is (state AND 0xFFFFFF) / 2^24. */
     struct TableRandom
     {

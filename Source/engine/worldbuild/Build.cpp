@@ -66,7 +66,7 @@ namespace
                 for (int j = 0; j < villageIsle; ++j)
                 {
                     const Island& s = base[(size_t) j];
-                    const float d = Game::wrappedDistance (row.x, row.z, s.x, s.z);
+                    const float d = wrappedDistanceF (row.x, row.z, s.x, s.z);
                     if (d < best)
                     {
                         best = d;
@@ -80,13 +80,6 @@ namespace
 
         return table;
     }
-}
-
-float Game::wrappedDistance (double ax, double az, double bx, double bz) noexcept
-{
-    const auto dx = (double) (float) wrapDx (ax, bx);
-    const auto dz = (double) (float) wrapDz (az, bz);
-    return (float) std::sqrt (dx * dx + dz * dz);
 }
 
 void Game::placeOnShore (int thing, int isle) noexcept

@@ -15,7 +15,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tickStep = 0.016666668f;   // the single-precision value of 1/60
     constexpr int relocateTries = 240;
     constexpr float stayWhole = 300.0f;         // seconds of absence before the isle moves
     constexpr float fadeTime = 60.0f;
@@ -180,14 +179,14 @@ void Game::fadeIsles() noexcept
         }
 
         const Island& isle = isles[(size_t) i];
-        if (wrappedDistance (x, z, isle.x, isle.z) < 1000.0f)
+        if (wrappedDistanceF (x, z, isle.x, isle.z) < 1000.0f)
             continue;
 
         // A timer from a loaded world that is not a count of seconds starts over.
         if (! std::isfinite (s.timer) || s.timer < 0.0f)
             s.timer = 0.0f;
 
-        s.timer += tickStep;
+        s.timer += tickSeconds;
         s.fade = std::min (std::max ((stayWhole - s.timer) / fadeTime, 0.0f), 1.0f);
 
         if (s.timer >= stayWhole && ! relocate (i, thing))

@@ -1,4 +1,5 @@
 #include "engine/Game.h"
+#include "engine/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,7 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;
     constexpr double pi = 3.14159265358979323846;
-    constexpr double twoPi = 2.0 * pi;
 
     constexpr double birdStep = 0.9 / 60.0;      // walking pace, units per tick
     constexpr float gaitStep = 0.13833335f;
@@ -40,17 +39,12 @@ namespace
     constexpr float villageGround = 0.5f;
     constexpr double villageSongDistance = 120.0;
 
-    double distanceTo (double ax, double az, double bx, double bz) noexcept
-    {
-        return std::hypot (wrapDx (ax, bx), wrapDz (az, bz));
-    }
-
     /** The standing and walking toggle of a grounded bird: a walking bird stops for
         2 + 4u seconds; a standing one walks for walkBase + walkSpan u seconds and turns by
         (u' - 0.5) x turnSpan. */
     void toggleGait (Game::BirdState& b, Random& rng, float walkBase, float walkSpan, float turnSpan) noexcept
     {
-        b.countdown -= tick;
+        b.countdown -= tickSeconds;
         if (! (b.countdown < 0.0f))
             return;
 
@@ -68,7 +62,7 @@ namespace
     }
 
     /** A walking bird's step along its heading, taken only where `allowed` (nx, nz) says so;
-        otherwise the bird turns and stays. Every walking tick moves its gait on. */
+        otherwise the bird turns and stays. Every walking tickSeconds moves its gait on. */
     template <typename Allowed>
     bool walk (Game::BirdState& b, Allowed&& allowed) noexcept
     {
@@ -139,7 +133,7 @@ void Game::modeBirdsStep() noexcept
             float ground = 0.0f;
             const bool stepped = b.walking != 0 && walk (b, [this, &ground] (double nx, double nz)
                 {
-                    const double d = distanceTo (nx, nz, x, z);
+                    const double d = wrappedDistance (nx, nz, x, z);
                     ground = terrain.height (nx, nz);
                     return ground > modeGround && d > walkNear && d < walkFar;
                 });
@@ -148,7 +142,7 @@ void Game::modeBirdsStep() noexcept
 
             if (pickState == 0)
             {
-                b.takeoffTimer -= tick;
+                b.takeoffTimer -= tickSeconds;
                 if (b.takeoffTimer <= 0.0f)
                 {
                     b.grounded = 0;
@@ -184,7 +178,7 @@ void Game::modeBirdsStep() noexcept
         b.z = wrapZ (b.z + std::cos ((double) b.heading) * cruiseSpeed / 60.0);
         b.altitude += (b.cruise - b.altitude) * cruiseEase;
 
-        b.flapTimer = std::max (0.0f, b.flapTimer - tick);
+        b.flapTimer = std::max (0.0f, b.flapTimer - tickSeconds);
         float target = 0.05f;
         if (b.flapTimer > 0.0f || std::sin (0.4 * time + 2.0 * (double) b.seed) > 0.6)
             target = 0.5f;
@@ -209,7 +203,7 @@ void Game::villageBirdsStep() noexcept
         return;
 
     const Island& v = isles[villageIsle];
-    if (! (distanceTo (x, z, v.x, v.z) < villageNear))
+    if (! (wrappedDistance (x, z, v.x, v.z) < villageNear))
         return;
 
     for (int i = 0; i < count; ++i)
@@ -223,7 +217,7 @@ void Game::villageBirdsStep() noexcept
         float ground = 0.0f;
         const bool stepped = b.walking != 0 && walk (b, [this, &v, &ground] (double nx, double nz)
             {
-                if (! (distanceTo (nx, nz, v.x, v.z) < villageCircle))
+                if (! (wrappedDistance (nx, nz, v.x, v.z) < villageCircle))
                     return false;
                 ground = terrain.height (nx, nz);
                 return ground > villageGround;
@@ -232,7 +226,7 @@ void Game::villageBirdsStep() noexcept
         // Village birds never fly.
         b.altitude = stepped ? ground : terrain.height (b.x, b.z);
 
-        const double d = distanceTo (b.x, b.z, x, z);
+        const double d = wrappedDistance (b.x, b.z, x, z);
         if (d < villageSongDistance && time > (double) b.nextSong && pickState == 0)
         {
             b.nextSong = (float) (time + 9.0 + 12.0 * (double) rng.draw());
@@ -245,7 +239,7 @@ void Game::villageBirdsStep() noexcept
 
 void Game::pickSoundStep() noexcept
 {
-    pickSoundCountdown -= tick;
+    pickSoundCountdown -= tickSeconds;
     if (! (pickSoundCountdown < 0.0f))
         return;
 

@@ -9,7 +9,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;         // 0.016666668, the step of game time
     constexpr float turn = 6.2832f;              // one turn, as the sky and tide formulas take it
     constexpr float dayStep = 1.0f / 72000.0f;   // a 20-minute day
     constexpr float yearStep = 1.0f / 432000.0f; // a two-hour year
@@ -78,7 +77,7 @@ void Game::clockStep() noexcept
         tideClock = c < 0.0 ? c + tidePeriod : c;
     }
 
-    tideClock += (double) tick;
+    tideClock += (double) tickSeconds;
     if (tideClock >= tidePeriod)
         tideClock -= tidePeriod;
 

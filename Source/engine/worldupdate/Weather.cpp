@@ -13,7 +13,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tick = 1.0f / 60.0f;
     constexpr double pi = 3.14159265358979323846;
     constexpr double weatherCeiling = 520.0;  // no weather is felt at or above this altitude
     constexpr float levelEase = 0.013244867f; // 1 - e^(-0.8 / 60)
@@ -46,7 +45,7 @@ void Game::weatherStep() noexcept
 
     for (auto& p : patches)
     {
-        p.age += tick;
+        p.age += tickSeconds;
 
         if (p.age > p.life)
         {
@@ -124,7 +123,7 @@ void Game::weatherSoundStep() noexcept
     // Rain throws.
     if (rain > 0.3f && ! underWater)
     {
-        rainThrowCountdown -= tick;
+        rainThrowCountdown -= tickSeconds;
         if (rainThrowCountdown < 0.0f)
         {
             rainThrowCountdown = 3.0f + 4.0f * rng.draw();
@@ -169,7 +168,7 @@ void Game::weatherSoundStep() noexcept
     // Thunder claps, with the lightning flash.
     if (storm > 0.4f)
     {
-        thunderCountdown -= tick;
+        thunderCountdown -= tickSeconds;
         if (thunderCountdown <= 0.0f)
         {
             thunderCountdown = 6.0f + 8.0f * rng.draw();
@@ -189,7 +188,7 @@ void Game::windGustStep() noexcept
     if (onLand || underWater || currentVoicing.count <= 0)
         return;
 
-    gustCountdown -= tick;
+    gustCountdown -= tickSeconds;
     if (gustCountdown > 0.0f)
         return;
 

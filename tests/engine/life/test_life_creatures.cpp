@@ -15,7 +15,7 @@ protected:
     {
         const auto& r = game->isles[(size_t) row];
         place (r.x, r.z, 5.0);
-        game->lifeIsles();
+        game->isleLife();
         return game->isleLives[row];
     }
 
@@ -110,7 +110,7 @@ TEST_F (LifeCreatures, PhasesThatAreNotFiniteOrNegativeMakeSafePhrases)
 
         // It may still be heard (or not) without harm.
         place (life.crabX[0], life.crabZ[0], 3.0);
-        game->lifeIsles();
+        game->isleLife();
     }
 }
 
@@ -138,13 +138,13 @@ TEST_F (LifeCreatures, FishOnlyBelowTheSeaCrabsOnlyLowInsectsOnlyAbove)
         place (c.x, c.z, c.alt);
         game->events.clear();
         const int ringBefore = game->ringIndex;
-        game->lifeIsles();
+        game->isleLife();
         EXPECT_EQ (eventsOfKind (c.kind) > 0, c.heard);
         if (c.heard)
         {
             EXPECT_EQ (game->ringIndex, (ringBefore + 1) % Game::numRings);
             game->events.clear();
-            game->lifeIsles();
+            game->isleLife();
             EXPECT_EQ (eventsOfKind (c.kind), 0) << "not again at once";
         }
     }
@@ -154,7 +154,7 @@ TEST_F (LifeCreatures, FishOnlyBelowTheSeaCrabsOnlyLowInsectsOnlyAbove)
     const auto& woods = approach (forest);
     place (woods.insectX[1], woods.insectZ[1], 12.0);
     game->events.clear();
-    game->lifeIsles();
+    game->isleLife();
     ASSERT_GT (eventsOfKind (skerrows::kindInsects), 0);
     const float next = game->isleLives[forest].insectNext[1];
     EXPECT_GE (next, (float) game->time + 5.0f - 1.0e-3f);
@@ -163,7 +163,7 @@ TEST_F (LifeCreatures, FishOnlyBelowTheSeaCrabsOnlyLowInsectsOnlyAbove)
     game->time = next + 0.1;
     place (woods.insectX[1], woods.insectZ[1], -2.0);
     game->events.clear();
-    game->lifeIsles();
+    game->isleLife();
     EXPECT_EQ (eventsOfKind (skerrows::kindInsects), 0);
 }
 
@@ -189,7 +189,7 @@ TEST_F (LifeCreatures, GhostsOnlyAtNightOnOneSmallForestInEight)
         place (gx + 3.0, gz, gy + 2.0);
         game->isleLives[row].nextGhost = 0.0f;
         game->events.clear();
-        game->lifeIsles();
+        game->isleLife();
         EXPECT_EQ (eventsWithProgram (ghostProgram) > 0, light < 0.3f) << light;
     }
 
@@ -214,7 +214,7 @@ TEST_F (LifeCreatures, GhostsOnlyAtNightOnOneSmallForestInEight)
         ghostAt (other, gx, gy, gz);
         place (gx, gz, gy);
         game->events.clear();
-        game->lifeIsles();
+        game->isleLife();
         ASSERT_EQ (eventsWithProgram (ghostProgram), 0);
     }
 }
@@ -226,7 +226,7 @@ TEST_F (LifeCreatures, TheWhaleCirclesAndSingsToAPlayerNearby)
     game->whale.centreZ = game->z + 2000.0;
     game->whale.angle = 0.0f;
     game->whale.nextMove = 1.0e9f;
-    game->lifeWhaleRoam();
+    game->whaleRoam();
     EXPECT_NEAR (wrappedDistance (game->whale.x, game->whale.z, game->whale.centreX, game->whale.centreZ), 320.0, 1.0e-6);
 
     struct Case { double dx, alt; bool heard; float ringY; };
@@ -240,7 +240,7 @@ TEST_F (LifeCreatures, TheWhaleCirclesAndSingsToAPlayerNearby)
         game->whale.nextSong = 0.0f;
         game->events.clear();
         const int ringBefore = game->ringIndex;
-        game->lifeWhaleSong();
+        game->whaleSong();
         EXPECT_EQ (eventsOfKind (skerrows::kindWhales), c.heard ? 5 : 0) << c.dx << " " << c.alt;
         if (c.heard)
         {
@@ -256,7 +256,7 @@ TEST_F (LifeCreatures, TheWhaleCirclesAndSingsToAPlayerNearby)
     game->heading = 0.0f;
     game->whale.centreX = skerrows::wrapX (game->x + 5000.0);
     game->whale.nextMove = 0.0f;
-    game->lifeWhaleRoam();
+    game->whaleRoam();
     EXPECT_NEAR (game->whale.centreX, game->x, 1.0e-6);
     EXPECT_NEAR (skerrows::wrapDz (game->whale.centreZ, game->z), 1100.0, 1.0e-6);
     EXPECT_EQ (game->whale.nextMove, (float) (game->time + 50.0));
@@ -270,7 +270,7 @@ TEST_F (LifeCreatures, AtMostFourCreaturesAndTheNextSpawnsWhenOneLeaves)
     for (int i = 0; i < 4; ++i)
     {
         game->encounterCountdown = -1.0f;
-        game->lifeEncounters();
+        game->encounters();
         ASSERT_EQ (game->creatureCount, i + 1);
         const auto& c = game->creatures[i];
         EXPECT_GE (game->encounterCountdown, 240.0f);
@@ -297,7 +297,7 @@ TEST_F (LifeCreatures, AtMostFourCreaturesAndTheNextSpawnsWhenOneLeaves)
     for (int t = 0; t < 120; ++t)
     {
         game->time += tickSeconds;
-        game->lifeEncounters();
+        game->encounters();
         ASSERT_EQ (game->creatureCount, 4);
     }
     EXPECT_LT (game->encounterCountdown, -2.9f);
@@ -306,7 +306,7 @@ TEST_F (LifeCreatures, AtMostFourCreaturesAndTheNextSpawnsWhenOneLeaves)
     const Game::Creature last = game->creatures[3];
     game->creatures[1].born = (float) (game->time - 421.0);
     game->time += tickSeconds;
-    game->lifeEncounters();
+    game->encounters();
     ASSERT_EQ (game->creatureCount, 3);
     EXPECT_EQ (game->creatures[1].seed, last.seed);
     EXPECT_EQ (game->creatures[1].kind, last.kind);
@@ -314,7 +314,7 @@ TEST_F (LifeCreatures, AtMostFourCreaturesAndTheNextSpawnsWhenOneLeaves)
 
     // The first tick after brings the next one.
     game->time += tickSeconds;
-    game->lifeEncounters();
+    game->encounters();
     EXPECT_EQ (game->creatureCount, 4);
     EXPECT_EQ (game->creatures[3].kind, 5) << "the deep pool's fifth is a flock";
     EXPECT_NEAR (wrappedDistance (game->creatures[3].x, game->creatures[3].z, game->x, game->z), 900.0, 1.0);
@@ -325,7 +325,7 @@ TEST_F (LifeCreatures, AtMostFourCreaturesAndTheNextSpawnsWhenOneLeaves)
     game->creatures[0].x = skerrows::wrapX (game->x + 2601.0);
     game->creatures[0].z = game->z;
     game->encounterCountdown = 100.0f;
-    game->lifeEncounters();
+    game->encounters();
     EXPECT_EQ (game->creatureCount, 3);
 }
 
@@ -388,7 +388,7 @@ TEST_F (LifeCreatures, CreatureSongs)
         game->creatureCount = 1;
         game->encounterCountdown = 100.0f;
         game->events.clear();
-        game->lifeEncounters();
+        game->encounters();
     };
 
     // A flock calls four times, 0.45 s apart, on its own tone.
@@ -414,7 +414,7 @@ TEST_F (LifeCreatures, CreatureSongs)
     // An unknown kind is held to the table and nothing breaks.
     put (99, 50.0, -5.0f);
     auto shot = std::make_unique<skerrows::Snapshot>();
-    game->lifePublish (*shot);
+    game->publishCreaturesAndLandmarks (*shot);
     EXPECT_EQ (shot->creatureCount, 2);
     EXPECT_EQ (shot->creatures[0].y, -45.0f);
     EXPECT_EQ (shot->creatures[0].kind, 0);
@@ -430,7 +430,7 @@ TEST_F (LifeCreatures, TheNearestIsleSpeaksWithItsFifth)
 
     game->isleVoiceCountdown[row] = 0.01f;
     const auto before = game->playedCount.load();
-    game->lifeIslandVoice();
+    game->islandVoice();
     const auto notes = notesSince (before);
     ASSERT_EQ (notes.size(), 1u);
     const auto chord = Game::chordFor (game->mode, game->tonic, game->zoneDeg (game->x, game->z));
@@ -450,9 +450,9 @@ TEST_F (LifeCreatures, TheNearestIsleSpeaksWithItsFifth)
     // Farther than the radius + 150, or below the sea, the countdown does not run.
     place (r.x + r.radius + 151.0, r.z, 30.0);
     const float held = game->isleVoiceCountdown[row];
-    game->lifeIslandVoice();
+    game->islandVoice();
     EXPECT_EQ (game->isleVoiceCountdown[row], held);
     place (r.x + r.radius + 20.0, r.z, -3.0);
-    game->lifeIslandVoice();
+    game->islandVoice();
     EXPECT_EQ (game->isleVoiceCountdown[row], held);
 }

@@ -26,7 +26,7 @@ protected:
             c = Game::DeepCooldown();
 
         const int ringBefore = game->ringIndex;
-        game->lifeDeepWater();
+        game->deepWater();
 
         std::vector<Sounding> out;
         const int n = (game->ringIndex - ringBefore + Game::numRings) % Game::numRings;
@@ -167,7 +167,7 @@ TEST_F (LifeDeep, TheSameSceneSoundsTheSame)
         {
             game->time += tickSeconds;
             place (game->x + 0.3, game->z + 0.2, -40.0 - 0.05 * t);
-            game->lifeDeepWater();
+            game->deepWater();
         }
 
         ASSERT_GT (game->events.size(), 0u);
@@ -249,7 +249,7 @@ TEST_F (LifeDeep, CreatureKindsAndTheirPhrases)
         const int before = game->ringIndex;
         for (auto& c : game->deepCooldowns)
             c = Game::DeepCooldown();
-        game->lifeDeepWater();
+        game->deepWater();
         if ((game->ringIndex - before + Game::numRings) % Game::numRings != 1)
             continue;   // one creature at a time, so its notes can be counted
 
@@ -294,7 +294,7 @@ TEST_F (LifeDeep, SeaFloorGlowSharesOneCooldownPerRemainder)
             c = 0.0f;
 
         const auto before = game->playedCount.load();
-        game->lifeSeaFloorGlow();
+        game->seaFloorGlow();
         if (game->playedCount.load() != before + 1)
             continue;
 
@@ -325,7 +325,7 @@ TEST_F (LifeDeep, SeaFloorGlowSharesOneCooldownPerRemainder)
     auto sounded = [this]
     {
         const auto before = game->playedCount.load();
-        game->lifeSeaFloorGlow();
+        game->seaFloorGlow();
         return game->playedCount.load() != before;
     };
     game->time += 5.9;

@@ -15,17 +15,17 @@ protected:
     {
         game->time += tickSeconds;
         game->runEvents();
-        game->lifeWhaleRoam();
-        game->lifeWhaleSong();
-        game->lifeIsles();
-        game->lifeFade();
-        game->lifeLandmarks();
-        game->lifeStars();
-        game->lifeComets();
-        game->lifeDeepWater();
-        game->lifeSeaFloorGlow();
-        game->lifeIslandVoice();
-        game->lifeEncounters();
+        game->whaleRoam();
+        game->whaleSong();
+        game->isleLife();
+        game->fadeSoundsAndRings();
+        game->landmarksAndVillageMusic();
+        game->stars();
+        game->comets();
+        game->deepWater();
+        game->seaFloorGlow();
+        game->islandVoice();
+        game->encounters();
         game->terrain.pick (game->x, game->altitude, game->z);
     }
 };

@@ -73,7 +73,7 @@ TEST_F (LifeSky, LandmarkSoundsFollowDistanceCooldownAndGround)
         place (l.x + c.dx, l.z, c.alt);
         game->landmarkCooldowns[row][k] = 0.0f;
         const auto before = game->playedCount.load();
-        game->lifeLandmarks();
+        game->landmarksAndVillageMusic();
         EXPECT_EQ (game->landmarkCooldowns[row][k] > 0.0f, c.heard) << c.dx << " " << c.alt;
         if (c.heard)
         {
@@ -85,14 +85,14 @@ TEST_F (LifeSky, LandmarkSoundsFollowDistanceCooldownAndGround)
     // Once per its size in seconds.
     place (l.x, l.z, 10.0);
     game->landmarkCooldowns[row][k] = 0.0f;
-    game->lifeLandmarks();
+    game->landmarksAndVillageMusic();
     const float due = game->landmarkCooldowns[row][k];
     const int written = (game->landmarkSoundIndex + Game::numLandmarkSounds - 1) % Game::numLandmarkSounds;
     game->time = due - 0.01;
-    game->lifeLandmarks();
+    game->landmarksAndVillageMusic();
     EXPECT_EQ (game->landmarkCooldowns[row][k], due);
     game->time = due;
-    game->lifeLandmarks();
+    game->landmarksAndVillageMusic();
     EXPECT_GT (game->landmarkCooldowns[row][k], due);
 
     // Its recent sound is written at the landmark, and fades.
@@ -101,14 +101,14 @@ TEST_F (LifeSky, LandmarkSoundsFollowDistanceCooldownAndGround)
         seen = seen || (s.x == l.x && s.z == l.z);
     EXPECT_TRUE (seen);
     const float strength = game->landmarkSounds[written].strength;
-    game->lifeFade();
+    game->fadeSoundsAndRings();
     EXPECT_EQ (game->landmarkSounds[written].strength, strength * 0.95f);
 
     // Ground at or below -0.3 (here a high tide) sounds nothing.
     game->terrain.tide = 1.0e4f;
     game->landmarkCooldowns[row][k] = 0.0f;
     const auto before = game->playedCount.load();
-    game->lifeLandmarks();
+    game->landmarksAndVillageMusic();
     EXPECT_EQ (game->playedCount.load(), before);
     EXPECT_EQ (game->landmarkCooldowns[row][k], 0.0f);
 }
@@ -164,7 +164,7 @@ TEST_F (LifeSky, SixteenStepsTakeFourPointEightSecondsAndMoveTheProgression)
     {
         game->time += tickSeconds;
         const auto before = game->playedCount.load();
-        game->lifeLandmarks();
+        game->landmarksAndVillageMusic();
         const int small = soundsWithProgram (before, smallProgram);
         ASSERT_LE (small, 1);
         if (small == 1)
@@ -188,7 +188,7 @@ TEST_F (LifeSky, SixteenStepsTakeFourPointEightSecondsAndMoveTheProgression)
     const float held = game->villageStepCountdown;
     const auto& v = game->isles[(size_t) skerrows::villageIsle];
     place (v.x + v.radius + 230.0, v.z, 20.0);
-    game->lifeLandmarks();
+    game->landmarksAndVillageMusic();
     EXPECT_EQ (game->villageStepCountdown, held);
 }
 
@@ -212,8 +212,8 @@ TEST_F (LifeSky, StarsAndCometsNeedNightOrHeight)
         game->comet = Game::Comet();
         game->events.clear();
         const auto before = game->playedCount.load();
-        game->lifeStars();
-        game->lifeComets();
+        game->stars();
+        game->comets();
 
         EXPECT_EQ (soundsWithProgram (before, starProgram), c.stars ? 1 : 0);
         EXPECT_EQ (game->comet.active, c.comet ? 1 : 0);
@@ -239,7 +239,7 @@ TEST_F (LifeSky, ACometFallsAheadAndLives2Point4Seconds)
     mirror.state = state;
     const int throwsBefore = game->throwRequests.count;
 
-    game->lifeComets();
+    game->comets();
     ASSERT_EQ (game->comet.active, 1);
     EXPECT_EQ (game->cometCountdown, 45.0f + 75.0f * mirror.draw());
     const float u2 = mirror.draw(), u3 = mirror.draw(), u4 = mirror.draw(), u5 = mirror.draw();
@@ -259,7 +259,7 @@ TEST_F (LifeSky, ACometFallsAheadAndLives2Point4Seconds)
     // No new one falls while it lives, and it ends after 2.4 s.
     const double fromX = game->comet.fromX;
     game->cometCountdown = -1.0f;
-    game->lifeComets();
+    game->comets();
     EXPECT_EQ (game->comet.fromX, fromX);
     EXPECT_LT (game->cometCountdown, -1.0f);
 
@@ -267,7 +267,7 @@ TEST_F (LifeSky, ACometFallsAheadAndLives2Point4Seconds)
     game->cometCountdown = 1000.0f;
     while (game->comet.active != 0 && ticks < 1000)
     {
-        game->lifeComets();
+        game->comets();
         ++ticks;
     }
     EXPECT_NEAR (ticks, 144, 1);
@@ -275,7 +275,7 @@ TEST_F (LifeSky, ACometFallsAheadAndLives2Point4Seconds)
     // No throw while paused or with the space at 0.
     game->pausedTick = 1;
     game->cometCountdown = -1.0f;
-    game->lifeComets();
+    game->comets();
     EXPECT_EQ (game->comet.active, 1);
     EXPECT_EQ (game->throwRequests.count, throwsBefore + 1);
 }
@@ -305,9 +305,9 @@ TEST_F (LifeSky, AnEmptyVoicingGivesNoStarsCometOrGlow)
                 if (alt < 0.0)
                     place (game->x + 7.0, game->z + 3.0, alt);
                 game->time += tickSeconds;
-                game->lifeStars();
-                game->lifeComets();
-                game->lifeSeaFloorGlow();
+                game->stars();
+                game->comets();
+                game->seaFloorGlow();
             }
             glows = soundsWithProgram (before, glowProgram);
 
@@ -328,7 +328,7 @@ TEST_F (LifeSky, ANewWorldClearsTheWorldLife)
 {
     placeOverOpenSea (-30.0);
     game->encounterCountdown = -1.0f;
-    game->lifeEncounters();
+    game->encounters();
     game->isleLives[3].made = 1;
     game->landmarkCooldowns[3][5] = 9.0f;
     game->glowCooldowns[63] = 9.0f;
