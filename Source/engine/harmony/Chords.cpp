@@ -14,13 +14,13 @@ namespace
     int floorMod (int v, int m) noexcept { return ((v % m) + m) % m; }
 }
 
-void Game::Voicing::add (int note) noexcept
+void HarmonyState::Voicing::add (int note) noexcept
 {
     if (count < maxNotes && ! contains (note))
         notes[count++] = note;
 }
 
-bool Game::Voicing::contains (int note) const noexcept
+bool HarmonyState::Voicing::contains (int note) const noexcept
 {
     for (int i = 0; i < count; ++i)
         if (notes[i] == note)

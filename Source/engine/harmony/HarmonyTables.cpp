@@ -41,7 +41,7 @@ const char* chordQualityName (ChordQuality quality) noexcept
     return "";
 }
 
-const Game::VoicingBand Game::voicingBands[6] = {
+const HarmonyState::VoicingBand HarmonyState::voicingBands[6] = {
     { 8.0f,    6, { 36, 43, 52, 55, 59, 62 }, { 0, 1, 2, 1, 4, 3 } },
     { 200.0f,  5, { 36, 52, 59, 62, 67, 0 },  { 0, 2, 4, 3, 1, 0 } },
     { 450.0f,  5, { 48, 55, 62, 64, 71, 0 },  { 0, 1, 3, 2, 4, 0 } },
