@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace skerrows
 {
@@ -169,6 +170,19 @@ SampleZone SampleBank::sanitised (SampleZone z) noexcept
     z.volSustain = clampNumber (z.volSustain, 0.0f, 144.0f);
     z.modSustain = clampNumber (z.modSustain, 0.0f, 1.0f);
     z.filterQ = clampNumber (z.filterQ, 0.0f, 96.0f);
+
+    z.gain = clampNumber (z.gain, 0.0f, maxZoneGain);
+    z.modLfoToVolume = clampNumber (z.modLfoToVolume, -maxLfoToVolume, maxLfoToVolume);
+
+    for (auto time : { &SampleZone::volDelay, &SampleZone::volAttack, &SampleZone::volHold, &SampleZone::volDecay,
+                       &SampleZone::volRelease, &SampleZone::modDelay, &SampleZone::modAttack, &SampleZone::modHold,
+                       &SampleZone::modDecay, &SampleZone::modRelease, &SampleZone::vibLfoDelay, &SampleZone::modLfoDelay })
+        z.*time = clampNumber (z.*time, 0.0f, maxZoneSeconds);
+
+    for (auto scaling : { &SampleZone::keyToVolHold, &SampleZone::keyToVolDecay, &SampleZone::keyToModHold,
+                          &SampleZone::keyToModDecay })
+        z.*scaling = clampNumber (z.*scaling, -maxKeyScaling, maxKeyScaling);
+
     return z;
 }
 
