@@ -138,8 +138,8 @@ TEST (Publish, ReadersAndALoaderAgainstTheAudioThreadSeeConsistentCopies)
 TEST (Publish, AbsurdFiniteValuesOfAnAdoptedWorldAreWrappedOrClamped)
 {
     // Each case sets numbers a checked file may hold (finite, so the file is taken) far outside
-    // what a running world has; after adoption the game holds them in range and the place,
-    // the sea and the sky stay finite.
+    // what a running world has; after adoption the game holds them in range and the place and
+    // the sea stay finite.
     constexpr float huge = 3.0e38f;
     constexpr double twoPi = 6.283185307179586;
     using Record = skerrows::WorldRecord;
@@ -190,6 +190,7 @@ TEST (Publish, AbsurdFiniteValuesOfAnAdoptedWorldAreWrappedOrClamped)
         c.set (*r);
         ASSERT_TRUE (r->isValid()) << c.name;
         g->stageWorld (*r);
+        g->paused.store (1); // the tick adopts and publishes, and moves nothing itself
         tick (*g);
 
         ASSERT_EQ ((int) g->worldPending.load(), 0) << c.name;
