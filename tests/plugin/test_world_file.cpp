@@ -332,7 +332,10 @@ TEST (WorldFile, AnAutosaveThatFailedToLoadIsMovedAsideOnceBeforeTheNewWorldIsSa
 
         juce::MemoryBlock moved;
         ASSERT_TRUE (expectedAside.loadFileAsData (moved)) << c.name;
-        EXPECT_TRUE (moved == c.bytes) << c.name << ": the moved file is the bad one, byte for byte";
+        // (MemoryBlock's == hands memcmp the null data of empty blocks.)
+        ASSERT_EQ (moved.getSize(), c.bytes.getSize()) << c.name;
+        EXPECT_TRUE (moved.isEmpty() || std::memcmp (moved.getData(), c.bytes.getData(), moved.getSize()) == 0)
+            << c.name << ": the moved file is the bad one, byte for byte";
 
         juce::MemoryBlock saved;
         ASSERT_TRUE (autosave.loadFileAsData (saved)) << c.name;
