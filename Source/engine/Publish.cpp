@@ -40,6 +40,7 @@ namespace
     float inWorldZ (float v) noexcept { return v >= 0.0f && v < (float) worldDepth ? v : wrapZf (v); }
 
     constexpr double highestAltitude = 3000.0;   // above the flight ceiling of 2400
+    constexpr double lowestAltitude = -1200.0;   // below the deepest sea floor of -1000
     constexpr float longestIsleAbsence = 300.0f; // an isle away this long moves anyway
     constexpr float largestIslePhase = 1000.0f;  // authored phases reach 169
 
@@ -50,11 +51,12 @@ namespace
     {
         w.x = inWorld (w.x, worldWidth);
         w.z = inWorld (w.z, worldDepth);
-        w.y = std::min (w.y, highestAltitude);
+        w.y = std::clamp (w.y, lowestAltitude, highestAltitude);
         w.heading = Game::wrapAngle (w.heading);
         w.dayPhase = unitPhase (w.dayPhase);
         w.yearPhase = unitPhase (w.yearPhase);
-        w.clock = (float) std::fmod ((double) w.clock, 600.0);
+        const double clock = std::fmod ((double) w.clock, 600.0);
+        w.clock = (float) (clock < 0.0 ? clock + 600.0 : clock);
 
         for (auto& isle : w.isles)
         {
