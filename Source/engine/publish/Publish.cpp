@@ -24,6 +24,67 @@ namespace
 
         std::atomic<std::uint8_t>& flag;
     };
+
+    float clampTo (float v, float lo, float hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
+
+    // The fractional part in [0, 1); v is finite.
+    float unitPhase (float v) noexcept
+    {
+        const float f = v - std::floor (v);
+        return f < 1.0f ? f : 0.0f;
+    }
+
+    // Wrapped only when outside [0, w): a value in range is kept bit for bit.
+    double inWorld (double v, double w) noexcept { return v >= 0.0 && v < w ? v : detail::wrapInto (v, w); }
+    float inWorldX (float v) noexcept { return v >= 0.0f && v < (float) worldWidth ? v : wrapXf (v); }
+    float inWorldZ (float v) noexcept { return v >= 0.0f && v < (float) worldDepth ? v : wrapZf (v); }
+
+    constexpr double highestAltitude = 3000.0;   // above the flight ceiling of 2400
+    constexpr double lowestAltitude = -1200.0;   // below the deepest sea floor of -1000
+    constexpr float longestIsleAbsence = 300.0f; // an isle away this long moves anyway
+    constexpr float largestIslePhase = 1000.0f;  // authored phases reach 169
+
+    // Every number adoption takes from a checked record (all finite), brought into what the
+    // running world holds: places and angles wrapped, the rest clamped. Values a running
+    // world can have are left as they are.
+    void bringIntoRange (WorldRecord& w) noexcept
+    {
+        w.x = inWorld (w.x, worldWidth);
+        w.z = inWorld (w.z, worldDepth);
+        w.y = std::clamp (w.y, lowestAltitude, highestAltitude);
+        w.heading = Game::wrapAngle (w.heading);
+        w.dayPhase = unitPhase (w.dayPhase);
+        w.yearPhase = unitPhase (w.yearPhase);
+        const double clock = std::fmod ((double) w.clock, 600.0);
+        w.clock = (float) (clock < 0.0 ? clock + 600.0 : clock);
+
+        for (auto& isle : w.isles)
+        {
+            isle.timer = clampTo (isle.timer, 0.0f, longestIsleAbsence);
+            isle.fade = clampTo (isle.fade, 0.0f, 1.0f);
+        }
+
+        for (int i = 0; i < WorldRecord::numThings; ++i)
+        {
+            auto& t = w.things[i];
+            t.x = inWorldX (t.x);
+            t.z = inWorldZ (t.z);
+
+            auto& f = w.finds[i];
+            f.x = inWorldX (f.x);
+            f.z = inWorldZ (f.z);
+            f.heading = Game::wrapAngle (f.heading);
+            f.dayPhase = unitPhase (f.dayPhase);
+
+            auto& ti = w.thingIsles[i];
+            ti.x = inWorldX (ti.x);
+            ti.z = inWorldZ (ti.z);
+            ti.phase = clampTo (ti.phase, 0.0f, largestIslePhase);
+        }
+
+        w.zoneAnchorX = inWorld (w.zoneAnchorX, worldWidth);
+        w.zoneAnchorZ = inWorld (w.zoneAnchorZ, worldDepth);
+    }
 }
 
 void Game::readSnapshot (Snapshot& out) noexcept
@@ -202,6 +263,8 @@ void Game::adoptStaged() noexcept
     const auto& s = stagedWorld;
     if (s.magic != WorldRecord::magicValue || s.version != WorldRecord::currentVersion || ! s.isValid())
         return;
+
+    bringIntoRange (stagedWorld);
 
     setPadOff();
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace skerrows
 {
@@ -165,6 +166,19 @@ SampleZone SampleBank::sanitised (SampleZone z) noexcept
     z.volSustain = clampTo (z.volSustain, 0.0f, 144.0f);
     z.modSustain = clampTo (z.modSustain, 0.0f, 1.0f);
     z.filterQ = clampTo (z.filterQ, 0.0f, 96.0f);
+
+    z.gain = clampTo (z.gain, 0.0f, maxZoneGain);
+    z.modLfoToVolume = clampTo (z.modLfoToVolume, -maxLfoToVolume, maxLfoToVolume);
+
+    for (auto time : { &SampleZone::volDelay, &SampleZone::volAttack, &SampleZone::volHold, &SampleZone::volDecay,
+                       &SampleZone::volRelease, &SampleZone::modDelay, &SampleZone::modAttack, &SampleZone::modHold,
+                       &SampleZone::modDecay, &SampleZone::modRelease, &SampleZone::vibLfoDelay, &SampleZone::modLfoDelay })
+        z.*time = clampTo (z.*time, 0.0f, maxZoneSeconds);
+
+    for (auto scaling : { &SampleZone::keyToVolHold, &SampleZone::keyToVolDecay, &SampleZone::keyToModHold,
+                          &SampleZone::keyToModDecay })
+        z.*scaling = clampTo (z.*scaling, -maxKeyScaling, maxKeyScaling);
+
     return z;
 }
 

@@ -119,8 +119,18 @@ public:
     static bool loops (const SampleZone& zone) noexcept;
 
     /** The zone as a voice uses it: sustain attenuation held to 0..144 dB, modulation
-        sustain to 0..1 and resonance to 0..96 dB. */
+        sustain to 0..1, resonance to 0..96 dB, gain to 0..maxZoneGain, the LFO's volume
+        swing to +-maxLfoToVolume, every envelope and LFO time to 0..maxZoneSeconds and the
+        key scalings of times to +-maxKeyScaling. Fields must be finite (playable). */
     static SampleZone sanitised (SampleZone zone) noexcept;
+
+    /** Bounds of sanitised(), with margin over what the SoundFont converter writes: gains up
+        to 1, times up to 101.6 s (8000 timecents), swings of 960 cB and scalings of 1200
+        timecents per key, the SoundFont format's own limits. */
+    static constexpr float maxZoneGain = 4.0f;
+    static constexpr float maxZoneSeconds = 128.0f;
+    static constexpr float maxLfoToVolume = 960.0f;
+    static constexpr float maxKeyScaling = 1200.0f;
 
     /** Decodes 172 stored bytes / encodes a zone into 172 bytes. */
     static SampleZone readZone (const unsigned char* p) noexcept;

@@ -18,11 +18,12 @@ namespace
         return std::isnan (v) ? fallback : clampTo (v, lo, hi);
     }
 
-    // A zone time scaled by key: time * 2^((60 - key) * scaling / 1200); never NaN.
+    // A zone time scaled by key: time * 2^((60 - key) * scaling / 1200), held to the zone
+    // time bound; never NaN.
     float keyScaled (float time, int key, float scaling) noexcept
     {
         const float t = (float) ((double) time * std::exp2 ((double) (60 - key) * (double) scaling / 1200.0));
-        return std::isnan (t) ? 0.0f : t;
+        return std::isnan (t) ? 0.0f : std::fmin (t, SampleBank::maxZoneSeconds);
     }
 
     // Triangle of amplitude 1 starting at phase 0; an argument that is not finite gives 0.

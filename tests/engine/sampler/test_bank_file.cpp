@@ -306,3 +306,95 @@ TEST (BankFile, RandomJunkBehindAValidHeaderNeverCrashes)
         ASSERT_TRUE (rendersFinite (rig)) << round;
     }
 }
+
+TEST (BankFile, LevelAndTimeFieldsAreBoundedAtLoad)
+{
+    // Each level and time field at an absurd finite value in both directions is held to its
+    // bound; values the SoundFont converter can write pass unchanged.
+    const float huge = 3.0e38f;
+    struct Case
+    {
+        const char* name;
+        float SampleZone::* field;
+        float lo, hi;          // the bounds
+        float converterValue;  // an extreme the converter writes
+    };
+    const Case cases[] = {
+        { "gain", &SampleZone::gain, 0.0f, 4.0f, 1.0f },
+        { "LFO to volume", &SampleZone::modLfoToVolume, -960.0f, 960.0f, -960.0f },
+        { "volume delay", &SampleZone::volDelay, 0.0f, 128.0f, 17.959f },
+        { "volume attack", &SampleZone::volAttack, 0.0f, 128.0f, 101.594f },
+        { "volume hold", &SampleZone::volHold, 0.0f, 128.0f, 17.959f },
+        { "volume decay", &SampleZone::volDecay, 0.0f, 128.0f, 101.594f },
+        { "volume release", &SampleZone::volRelease, 0.0f, 128.0f, 101.594f },
+        { "modulation delay", &SampleZone::modDelay, 0.0f, 128.0f, 17.959f },
+        { "modulation attack", &SampleZone::modAttack, 0.0f, 128.0f, 101.594f },
+        { "modulation hold", &SampleZone::modHold, 0.0f, 128.0f, 17.959f },
+        { "modulation decay", &SampleZone::modDecay, 0.0f, 128.0f, 101.594f },
+        { "modulation release", &SampleZone::modRelease, 0.0f, 128.0f, 101.594f },
+        { "vibrato delay", &SampleZone::vibLfoDelay, 0.0f, 128.0f, 17.959f },
+        { "modulation LFO delay", &SampleZone::modLfoDelay, 0.0f, 128.0f, 17.959f },
+        { "key to volume hold", &SampleZone::keyToVolHold, -1200.0f, 1200.0f, 1200.0f },
+        { "key to volume decay", &SampleZone::keyToVolDecay, -1200.0f, 1200.0f, -1200.0f },
+        { "key to modulation hold", &SampleZone::keyToModHold, -1200.0f, 1200.0f, 1200.0f },
+        { "key to modulation decay", &SampleZone::keyToModDecay, -1200.0f, 1200.0f, -1200.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SampleZone z;
+        z.*c.field = huge;
+        EXPECT_EQ (SampleBank::sanitised (z).*c.field, c.hi) << c.name;
+        z.*c.field = -huge;
+        EXPECT_EQ (SampleBank::sanitised (z).*c.field, c.lo) << c.name;
+        z.*c.field = c.converterValue;
+        EXPECT_EQ (SampleBank::sanitised (z).*c.field, c.converterValue) << c.name;
+    }
+}
+
+TEST (BankFile, AHugeZoneGainPlaysAsTheLargestGainAndStaysBounded)
+{
+    auto render = [] (float gain) {
+        BankWriter w = oneZoneBank();
+        w.zones[0].gain = gain;
+        Rig rig (w);
+        rig.unitGains();
+        EXPECT_EQ (rig.sampler->start (1, 0, 60, 127, 1.0f, 1), 1);
+        return rig.renderA (4800);
+    };
+
+    const auto huge = render (3.0e38f);
+    const auto largest = render (SampleBank::maxZoneGain);
+    EXPECT_EQ (huge, largest);
+    float peak = 0.0f;
+    for (float v : huge)
+        peak = std::max (peak, std::fabs (v));
+    EXPECT_GT (peak, 0.5f);
+    EXPECT_LE (peak, 0.5f * SampleBank::maxZoneGain) << "half of the gain over full-scale samples";
+}
+
+TEST (BankFile, KeyScaledTimesStayWithinTheTimeBound)
+{
+    // 1200 timecents per key at key 0 would make a 100 s hold 2^60 times longer.
+    struct Case { float SampleZone::* time; float SampleZone::* scaling; float skerrows::SampleVoice::* scaled; };
+    const Case cases[] = {
+        { &SampleZone::volHold, &SampleZone::keyToVolHold, &skerrows::SampleVoice::volHold },
+        { &SampleZone::volDecay, &SampleZone::keyToVolDecay, &skerrows::SampleVoice::volDecay },
+        { &SampleZone::modHold, &SampleZone::keyToModHold, &skerrows::SampleVoice::modHold },
+        { &SampleZone::modDecay, &SampleZone::keyToModDecay, &skerrows::SampleVoice::modDecay },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto zone = steadyZone (0, 200);
+        zone.*c.time = 100.0f;
+        zone.*c.scaling = 1200.0f;
+        skerrows::SampleVoice voice;
+        voice.start (zone, 0, 1.0f, 1.0f, 1, 1, 48000.0);
+        EXPECT_EQ (voice.*c.scaled, SampleBank::maxZoneSeconds);
+        voice.start (zone, 59, 1.0f, 1.0f, 1, 1, 48000.0);
+        EXPECT_EQ (voice.*c.scaled, 128.0f) << "100 s twice as long is bounded too";
+        voice.start (zone, 60, 1.0f, 1.0f, 1, 1, 48000.0);
+        EXPECT_EQ (voice.*c.scaled, 100.0f);
+    }
+}
