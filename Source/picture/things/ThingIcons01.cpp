@@ -73,14 +73,16 @@ namespace
         strokeLine (c, paper, 0.07f, -0.35f, 0.8f, 0.35f, 0.76f);
     }
 
-    // 9: russet crab claw: an arm, a palm and two curved prongs with a gap.
+    // 9: russet crab claw: an arm, a palm and two curved pincers with a gap.
     void crabClaw (ThingCanvas& c)
     {
-        fillPolygon (c, russet, { -1.45f, 1.15f, -1.1f, 1.45f, -0.15f, 0.55f, -0.5f, 0.2f });
-        fillEllipse (c, russet, 0.05f, -0.05f, 0.78f, 0.55f, -0.75f);
-        fillPolygon (c, russet, { 0.05f, -0.6f, 0.45f, -0.75f, 1.05f, -1.55f, 0.9f, -1.0f, 0.55f, -0.45f });
-        fillPolygon (c, russet, { 0.55f, 0.05f, 0.75f, 0.3f, 1.35f, -0.2f, 1.5f, -0.85f, 1.05f, -0.35f });
-        strokeLine (c, paper, 0.07f, -0.35f, -0.05f, 0.15f, -0.45f);
+        fillPolygon (c, russet, { -1.45f, 1.2f, -1.15f, 1.5f, -0.3f, 0.75f, -0.65f, 0.35f });
+        fillEllipse (c, russet, -0.1f, 0.15f, 0.85f, 0.62f, -0.7f);
+        fillPolygon (c, russet, { -0.05f, -0.4f, 0.2f, -0.95f, 0.6f, -1.35f, 1.1f, -1.5f,
+                                  0.95f, -1.2f, 0.65f, -0.95f, 0.5f, -0.3f });
+        fillPolygon (c, russet, { 0.5f, 0.15f, 1.0f, 0.1f, 1.4f, -0.25f, 1.55f, -0.85f,
+                                  1.3f, -0.55f, 1.0f, -0.35f, 0.55f, -0.3f });
+        strokeLine (c, paper, 0.07f, -0.5f, 0.1f, 0.0f, -0.3f);
     }
 
     // 10: pale grey leaf with midrib and veins.

@@ -13,9 +13,10 @@ namespace
     // 61: shark tooth, point down, serrated root on top.
     void sharkTooth (ThingCanvas& c)
     {
-        fillPolygon (c, paleGrey, { -1.0f, -0.6f, 1.0f, -0.6f, 0.0f, 1.5f });
-        fillPolygon (c, grey, { -1.15f, -0.5f, -1.0f, -1.05f, -0.6f, -0.85f, -0.3f, -1.2f, 0.0f, -0.9f,
-                                0.3f, -1.2f, 0.6f, -0.85f, 1.0f, -1.05f, 1.15f, -0.5f });
+        fillPolygon (c, paleGrey, { -1.1f, -0.65f, 1.1f, -0.65f, 0.0f, 1.55f });
+        fillPolygon (c, grey, { -1.2f, -0.6f, -1.0f, -1.0f, 0.0f, -1.15f, 1.0f, -1.0f, 1.2f, -0.6f,
+                                0.9f, -0.5f, 0.7f, -0.65f, 0.45f, -0.5f, 0.2f, -0.65f, 0.0f, -0.5f,
+                                -0.2f, -0.65f, -0.45f, -0.5f, -0.7f, -0.65f, -0.9f, -0.5f });
         c.globalAlpha (0.5f);
         strokeLine (c, grey, 0.06f, 0.0f, -0.4f, 0.0f, 1.1f);
     }

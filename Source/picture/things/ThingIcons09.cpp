@@ -90,22 +90,24 @@ namespace
         fillEllipse (c, ink, 0.0f, -0.9f, 0.35f, 0.5f, 0.0f);
     }
 
-    // 87: seed head: strands spread from the top of the stem.
+    // 87: seed head: a round puff of strands on a stem.
     void seedHead (ThingCanvas& c)
     {
+        constexpr float cy = -0.3f;
         c.strokeStyle (paleGrey);
         c.lineWidth (0.05f);
         c.beginPath();
         for (int k = 0; k < 15; ++k)
         {
-            const float a = -pi * (0.05f + 0.9f * (float) k / 14.0f);
-            const float ex = 1.3f * std::cos (a);
-            const float ey = 1.3f * std::sin (a);
-            c.moveTo (0.0f, 0.1f);
-            c.pathQuad (0.55f * ex + 0.12f, 0.1f + 0.55f * ey, ex, ey);
+            // Fifteen strands round the head, leaving a gap where the stem leaves.
+            const float a = 0.5f * pi + 0.35f + (twoPi - 0.7f) * (float) k / 14.0f;
+            const float ex = 1.15f * std::cos (a);
+            const float ey = cy + 1.15f * std::sin (a);
+            c.moveTo (0.0f, cy);
+            c.pathQuad (0.5f * ex + 0.12f * std::sin (a), cy + 0.5f * (ey - cy) - 0.12f * std::cos (a), ex, ey);
         }
         c.stroke();
-        strokeCurve (c, grey, 0.08f, 0.0f, 0.1f, 0.15f, 0.8f, 0.05f, 1.5f);
+        strokeCurve (c, grey, 0.08f, 0.0f, cy, 0.15f, 0.6f, 0.05f, 1.5f);
     }
 
     // 88: pink wavy thread with a small triangle at its top.

@@ -1,5 +1,6 @@
 #include "picture/things/ThingPainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skerrows
@@ -100,9 +101,14 @@ void ThingPainter::stroke()
     if (! canPaint())
         return;
 
+    // Stroked in icon units, then filled under the transform, so the width
+    // scales with the transform like the coordinates do.
+    const float pixelsPerUnit = std::sqrt (std::abs (transform.getDeterminant()))
+                              * graphics.getInternalContext().getPhysicalPixelScaleFactor();
+    juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (strokedPath, path, {}, std::max (pixelsPerUnit, 1.0e-3f));
     graphics.setColour (paintColour (true));
-    graphics.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
-                         transform);
+    graphics.fillPath (strokedPath, transform);
 }
 
 void ThingPainter::clip()

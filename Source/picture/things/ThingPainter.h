@@ -71,6 +71,7 @@ private:
     juce::AffineTransform transform;
     std::vector<juce::AffineTransform> transformStack;
     juce::Path path;
+    juce::Path strokedPath;   // outline of the last stroke, storage reused
     std::uint32_t fillRgb = 0;
     std::uint32_t strokeRgb = 0;
     float width = 1.0f;
