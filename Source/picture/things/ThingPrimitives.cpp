@@ -25,15 +25,19 @@ namespace
         }
     }
 
+    // The first point of a sub-path moves there, the rest draw to it.
+    void pathPoint (ThingCanvas& c, bool first, float x, float y)
+    {
+        if (first)
+            c.moveTo (x, y);
+        else
+            c.lineTo (x, y);
+    }
+
     void polylinePoints (ThingCanvas& c, const Values& xy)
     {
         for (std::size_t i = 0; i + 1 < xy.count; i += 2)
-        {
-            if (i == 0)
-                c.moveTo (xy.data[0], xy.data[1]);
-            else
-                c.lineTo (xy.data[i], xy.data[i + 1]);
-        }
+            pathPoint (c, i == 0, xy.data[i], xy.data[i + 1]);
     }
 }
 
@@ -125,12 +129,7 @@ void addArc (ThingCanvas& c, float cx, float cy, float r, float a0, float a1, bo
     for (int i = 0; i <= kArcSteps; ++i)
     {
         const float a = a0 + sweep * (float) i / (float) kArcSteps;
-        const float x = cx + r * std::cos (a);
-        const float y = cy + r * std::sin (a);
-        if (i == 0 && ! join)
-            c.moveTo (x, y);
-        else
-            c.lineTo (x, y);
+        pathPoint (c, i == 0 && ! join, cx + r * std::cos (a), cy + r * std::sin (a));
     }
 }
 
@@ -148,12 +147,7 @@ void addEllipse (ThingCanvas& c, float cx, float cy, float rx, float ry)
     for (int i = 0; i <= kCircleSteps; ++i)
     {
         const float t = twoPi * (float) i / (float) kCircleSteps;
-        const float x = cx + rx * std::cos (t);
-        const float y = cy + ry * std::sin (t);
-        if (i == 0)
-            c.moveTo (x, y);
-        else
-            c.lineTo (x, y);
+        pathPoint (c, i == 0, cx + rx * std::cos (t), cy + ry * std::sin (t));
     }
     c.pathClose();
 }
@@ -196,12 +190,7 @@ void strokeSpiral (ThingCanvas& c, Colour colour, float width, float cx, float c
         const float t = (float) i / 40.0f;
         const float r = r0 + (r1 - r0) * t;
         const float a = phase + 6.283f * turns * t;
-        const float x = cx + r * std::cos (a);
-        const float y = cy + r * std::sin (a);
-        if (i == 0)
-            c.moveTo (x, y);
-        else
-            c.lineTo (x, y);
+        pathPoint (c, i == 0, cx + r * std::cos (a), cy + r * std::sin (a));
     }
     c.stroke();
 }

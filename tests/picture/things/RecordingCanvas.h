@@ -13,6 +13,17 @@
 namespace thingtest
 {
 
+/** Two transforms agree in all six coefficients. */
+inline bool sameTransform (const juce::AffineTransform& a, const juce::AffineTransform& b, float tolerance = 1.0e-4f)
+{
+    const float pa[] = { a.mat00, a.mat01, a.mat02, a.mat10, a.mat11, a.mat12 };
+    const float pb[] = { b.mat00, b.mat01, b.mat02, b.mat10, b.mat11, b.mat12 };
+    for (int i = 0; i < 6; ++i)
+        if (std::abs (pa[i] - pb[i]) > tolerance)
+            return false;
+    return true;
+}
+
 /** A canvas that draws nothing and keeps what a painter would be asked to do:
     the transform (composed with juce::AffineTransform as the independent
     reference), save depth, colours, and every fill, stroke and clip with its

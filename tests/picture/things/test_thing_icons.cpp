@@ -9,21 +9,12 @@
 #include <cmath>
 
 using thingtest::RecordingCanvas;
+using thingtest::sameTransform;
 
 namespace
 {
     // The caller's own transform, as the panel and the sprites hand it over.
     const juce::AffineTransform kCallerTransform = juce::AffineTransform::translation (150.0f, 108.0f);
-
-    bool sameTransform (const juce::AffineTransform& a, const juce::AffineTransform& b, float tolerance = 1.0e-4f)
-    {
-        const float pa[] = { a.mat00, a.mat01, a.mat02, a.mat10, a.mat11, a.mat12 };
-        const float pb[] = { b.mat00, b.mat01, b.mat02, b.mat10, b.mat11, b.mat12 };
-        for (int i = 0; i < 6; ++i)
-            if (std::abs (pa[i] - pb[i]) > tolerance)
-                return false;
-        return true;
-    }
 
     // Icon units: canvas points mapped back through the caller's transform and the preamble.
     juce::AffineTransform canvasToIcon (int kind, float size, const juce::AffineTransform& caller = kCallerTransform)

@@ -1,3 +1,5 @@
+#include "RecordingCanvas.h"
+
 #include "picture/things/ThingPainter.h"
 
 #include <gtest/gtest.h>
@@ -6,20 +8,11 @@
 #include <functional>
 
 using skerrows::ThingPainter;
+using thingtest::sameTransform;
 
 namespace
 {
     constexpr float kPi = 3.14159265358979f;
-
-    bool sameTransform (const juce::AffineTransform& a, const juce::AffineTransform& b, float tolerance = 1.0e-4f)
-    {
-        const float pa[] = { a.mat00, a.mat01, a.mat02, a.mat10, a.mat11, a.mat12 };
-        const float pb[] = { b.mat00, b.mat01, b.mat02, b.mat10, b.mat11, b.mat12 };
-        for (int i = 0; i < 6; ++i)
-            if (std::abs (pa[i] - pb[i]) > tolerance)
-                return false;
-        return true;
-    }
 
     // A painter over its own transparent image.
     struct Surface
