@@ -88,8 +88,8 @@ namespace
     // 10: pale grey leaf with midrib and veins.
     void paleLeaf (ThingCanvas& c)
     {
-        fillEllipse (c, paleGrey, 0.0f, 0.0f, 0.75f, 1.55f, 0.0f);
-        strokeEllipse (c, grey, 0.06f, 0.0f, 0.0f, 0.75f, 1.55f, 0.0f);
+        fillEllipse (c, paleGrey, 0.0f, 0.0f, 0.75f, 1.6f, 0.0f);
+        strokeEllipse (c, grey, 0.06f, 0.0f, 0.0f, 0.75f, 1.6f, 0.0f);
         strokeLine (c, grey, 0.07f, 0.0f, -1.45f, 0.0f, 1.5f);
         strokeCurve (c, grey, 0.05f, 0.0f, 0.35f, -0.25f, 0.05f, -0.55f, -0.35f);
         strokeCurve (c, grey, 0.05f, 0.0f, -0.2f, 0.25f, -0.5f, 0.55f, -0.85f);
