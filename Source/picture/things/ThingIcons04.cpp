@@ -101,7 +101,7 @@ namespace
     void bone (ThingCanvas& c)
     {
         strokeLine (c, paleGrey, 0.34f, -0.95f, 0.6f, 0.95f, -0.6f);
-        fillDots (c, paleGrey, { -1.2f, 0.42f, -0.86f, 0.94f, 1.2f, -0.42f, 0.86f, -0.94f }, 0.3f);
+        fillDots (c, paleGrey, { -1.16f, 0.45f, -0.91f, 0.86f, 1.16f, -0.45f, 0.91f, -0.86f }, 0.3f);
         c.globalAlpha (0.5f);
         strokeLine (c, grey, 0.06f, -0.7f, 0.6f, 0.7f, -0.28f);
     }

@@ -61,6 +61,16 @@ namespace
                         juce::Justification::centred, true);
         }
     }
+
+    void writePng (const juce::Image& image, const char* name)
+    {
+        const auto file = juce::File (VELTRANE_BINARY_DIR).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (png.writeImageToStream (image, out));
+    }
 }
 
 // The hundred icons at the kept-things panel's scale on the panel colour of
@@ -91,10 +101,31 @@ TEST (ThingSheet, PaintsTheHundredIconsInBothPalettes)
         EXPECT_GT (painted, 200) << "kind " << kind;
     }
 
-    const auto file = juce::File (VELTRANE_BINARY_DIR).getChildFile ("thing-icons.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (image, out));
+    writePng (image, "thing-icons.png");
+}
+
+// The same icons at the small sizes the world's sprites draw them, into thing-icons-small.png.
+TEST (ThingSheet, PaintsTheIconsAtSpriteSizes)
+{
+    const float sizes[] = { 24.0f, 40.0f };
+    constexpr int cell = 44;
+    juce::Image image (juce::Image::ARGB, 2 * kColumns * cell, 2 * kRows * cell, true);
+    {
+        juce::Graphics g (image);
+        for (int light = 0; light < 2; ++light)
+        {
+            const auto p = ombry::ui::Palette::defaults (light == 0);
+            g.setColour (p.panel);
+            g.fillRect (light * kColumns * cell, 0, kColumns * cell, 2 * kRows * cell);
+            for (int band = 0; band < 2; ++band)
+                for (int kind = 1; kind <= skerrows::numThingIcons; ++kind)
+                {
+                    const float x = (float) (light * kColumns * cell + ((kind - 1) % kColumns) * cell) + cell * 0.5f;
+                    const float y = (float) (band * kRows * cell + ((kind - 1) / kColumns) * cell) + cell * 0.5f;
+                    skerrows::ThingPainter painter (g, juce::AffineTransform::translation (x, y), false, {});
+                    skerrows::drawThing (painter, kind, sizes[band]);
+                }
+        }
+    }
+    writePng (image, "thing-icons-small.png");
 }
