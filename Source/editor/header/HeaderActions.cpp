@@ -1,0 +1,93 @@
+#include "PluginEditor.h"
+
+#include "PluginProcessor.h"
+#include "editor/header/HeaderMenu.h"
+#include "editor/shell/Root.h"
+
+juce::String SkerrowsEditor::tonicLabel() const { return skerrows::header::tonicName (lastTonic); }
+juce::String SkerrowsEditor::modeLabel() const { return skerrows::header::modeName (lastMode); }
+
+void SkerrowsEditor::switchLightDark()
+{
+    theme.toggleLight();
+    lookAndFeel.refresh();
+    clearColour.store (theme.palette.paper.getARGB(), std::memory_order_release);
+    root->repaint();
+}
+
+void SkerrowsEditor::toggleMap()
+{
+    const bool show = ! mapPanel->isVisible();
+    if (show)
+    {
+        foundPanel->setVisible (false);
+        exportPanel->setVisible (false);
+        mapPanel->toFront (false);
+        menuPanel->setVisible (false);
+        releasePointer();
+    }
+
+    mapPanel->setVisible (show);
+    mapShown.store (show, std::memory_order_release);
+    if (mapButton->selected != show)
+    {
+        mapButton->selected = show;
+        mapButton->repaint();
+    }
+    updatePanelOpen();
+}
+
+namespace
+{
+    /** Shows a header menu below its control; a chosen id r stores r - 1 into the request
+        while the editor still exists. */
+    void showRequestMenu (SkerrowsEditor& editor, juce::PopupMenu menu, juce::Component& target, int minWidth,
+                          std::atomic<std::int32_t>& request)
+    {
+        menu.setLookAndFeel (&editor.lookAndFeel);
+        juce::Component::SafePointer<SkerrowsEditor> safe (&editor);
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (minWidth),
+                            [safe, &request] (int r)
+                            {
+                                if (safe != nullptr && r >= 1)
+                                    request.store (r - 1, std::memory_order_release);
+                            });
+    }
+}
+
+void SkerrowsEditor::pickKey()
+{
+    juce::PopupMenu menu;
+    for (int k = 0; k < 12; ++k)
+        menu.addItem (k + 1, skerrows::header::tonicName (k), true, k == lastTonic);
+    showRequestMenu (*this, std::move (menu), *tonicMenu, 44, processor.game->tonicRequest);
+}
+
+void SkerrowsEditor::pickBird()
+{
+    juce::PopupMenu menu;
+    for (int bird : skerrows::header::modeMenuOrder)
+        menu.addItem (bird + 1, skerrows::header::modeName (bird), true, bird == lastMode);
+    showRequestMenu (*this, std::move (menu), *modeMenu, 50, processor.game->birdRequest);
+}
+
+void SkerrowsEditor::togglePause()
+{
+    auto& paused = processor.game->paused;
+    const bool was = paused.load (std::memory_order_acquire) != 0;
+
+    // A copy that is not live stays paused.
+    if (! processor.worldOwner)
+        return;
+
+    paused.store (was ? 0 : 1, std::memory_order_release);
+    if (! was)
+        releasePointer();
+}
+
+void SkerrowsEditor::toggleMenu()
+{
+    menuPanel->setVisible (! menuPanel->isVisible());
+    if (menuPanel->isVisible())
+        menuPanel->toFront (false);
+}
