@@ -69,6 +69,13 @@ public:
     void toggleMenu();
     void toggleSoundPanel();
 
+    /** The tonic menu: ids 1..12 in pitch order, lastTonic ticked. */
+    juce::PopupMenu tonicMenuItems() const;
+    /** The mode menu, ionian to locrian: id = bird index + 1, lastMode ticked. */
+    juce::PopupMenu modeMenuItems() const;
+    /** A menu result r stores r - 1 into the request; 0 (dismissed) stores nothing. */
+    static void takeMenuResult (int result, std::atomic<std::int32_t>& request);
+
     /** The tonic control's label: pitch name of lastTonic, "d" before any snapshot. */
     juce::String tonicLabel() const;
     /** The mode control's label: abbreviation of lastMode, "ion" before any snapshot. */
@@ -135,6 +142,7 @@ private:
     std::chrono::steady_clock::time_point lastFrameTime {};   // render thread only
 
     void buildChildren();
+    void showRequestMenu (juce::PopupMenu, juce::Component& target, int minWidth, std::atomic<std::int32_t>& request);
     void updateChordText();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkerrowsEditor)

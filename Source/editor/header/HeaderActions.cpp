@@ -37,38 +37,49 @@ void SkerrowsEditor::toggleMap()
     updatePanelOpen();
 }
 
-namespace
-{
-    /** Shows a header menu below its control; a chosen id r stores r - 1 into the request
-        while the editor still exists. */
-    void showRequestMenu (SkerrowsEditor& editor, juce::PopupMenu menu, juce::Component& target, int minWidth,
-                          std::atomic<std::int32_t>& request)
-    {
-        menu.setLookAndFeel (&editor.lookAndFeel);
-        juce::Component::SafePointer<SkerrowsEditor> safe (&editor);
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (minWidth),
-                            [safe, &request] (int r)
-                            {
-                                if (safe != nullptr && r >= 1)
-                                    request.store (r - 1, std::memory_order_release);
-                            });
-    }
-}
-
-void SkerrowsEditor::pickKey()
+juce::PopupMenu SkerrowsEditor::tonicMenuItems() const
 {
     juce::PopupMenu menu;
     for (int k = 0; k < 12; ++k)
         menu.addItem (k + 1, skerrows::header::tonicName (k), true, k == lastTonic);
-    showRequestMenu (*this, std::move (menu), *tonicMenu, 44, processor.game->tonicRequest);
+    return menu;
 }
 
-void SkerrowsEditor::pickBird()
+juce::PopupMenu SkerrowsEditor::modeMenuItems() const
 {
     juce::PopupMenu menu;
     for (int bird : skerrows::header::modeMenuOrder)
         menu.addItem (bird + 1, skerrows::header::modeName (bird), true, bird == lastMode);
-    showRequestMenu (*this, std::move (menu), *modeMenu, 50, processor.game->birdRequest);
+    return menu;
+}
+
+void SkerrowsEditor::takeMenuResult (int result, std::atomic<std::int32_t>& request)
+{
+    if (result >= 1)
+        request.store (result - 1, std::memory_order_release);
+}
+
+void SkerrowsEditor::showRequestMenu (juce::PopupMenu menu, juce::Component& target, int minWidth,
+                                      std::atomic<std::int32_t>& request)
+{
+    menu.setLookAndFeel (&lookAndFeel);
+    juce::Component::SafePointer<SkerrowsEditor> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (minWidth),
+                        [safe, &request] (int r)
+                        {
+                            if (safe != nullptr)
+                                takeMenuResult (r, request);
+                        });
+}
+
+void SkerrowsEditor::pickKey()
+{
+    showRequestMenu (tonicMenuItems(), *tonicMenu, 44, processor.game->tonicRequest);
+}
+
+void SkerrowsEditor::pickBird()
+{
+    showRequestMenu (modeMenuItems(), *modeMenu, 50, processor.game->birdRequest);
 }
 
 void SkerrowsEditor::togglePause()

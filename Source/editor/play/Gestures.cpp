@@ -60,8 +60,9 @@ void Gestures::tick (std::uint32_t now) noexcept
     if (held && now - pressTime >= longHoldMs)
         in.longHold.store (1, std::memory_order_release);
 
-    // A deadline of 0 wraps to the largest value and never fires.
-    if (singDeadline - 1u < now)
+    // 0 is no deadline; a due one is compared by signed difference so that it still
+    // fires when the counter wraps between the click and the tick.
+    if (singDeadline != 0 && (std::int32_t) (now - singDeadline) >= 0)
     {
         singDeadline = 0;
         in.singClicks.fetch_add (1, std::memory_order_release);
@@ -95,8 +96,9 @@ bool HintFade::step (int target) noexcept
     }
     else
     {
+        // Fifteen steps of 1/15 leave a rounding residue; it counts as faded out.
         hintAlpha -= downStep;
-        if (hintAlpha <= 0.0f)
+        if (hintAlpha <= 1.0e-6f)
         {
             hintIndex = target;
             hintAlpha = 0.0f;
