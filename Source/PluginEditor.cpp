@@ -80,7 +80,6 @@ void SkerrowsEditor::buildChildren()
     titleView->setBounds (12, 10, titleWidth + 4, 24);
 
     chordHandle = std::make_unique<juce::Component>();
-    chordHandle->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     r.addAndMakeVisible (*chordHandle);
     chordHandle->setBounds (12, 533, 10, 18);
 

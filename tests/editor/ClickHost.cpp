@@ -3,6 +3,7 @@
 // Prints "ready X Y W H" (the play surface on screen) once a frame is drawn, then waits for
 // a click from outside. When the click has become a sing it looks for the bird's call in
 // the note record and exits 0 with "sang ..."; after 30 s without one it exits 1.
+#include "KeepGLDriver.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/play/GameArea.h"
@@ -150,6 +151,7 @@ juce::JUCEApplicationBase* createHost() { return new ClickHost(); }
 
 int main (int argc, char* argv[])
 {
+    editortest::keepGLDriverLoaded();
     juce::JUCEApplicationBase::createInstance = &createHost;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

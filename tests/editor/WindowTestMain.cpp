@@ -1,3 +1,5 @@
+#include "KeepGLDriver.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,6 +41,7 @@ int main (int argc, char** argv)
     if (const char* dir = ::mkdtemp (pattern))
         ::setenv ("HOME", dir, 1);
 
+    editortest::keepGLDriverLoaded();
     ::testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = &create;
     const int result = juce::JUCEApplicationBase::main (argc, (const char**) argv);
