@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include "AppFolders.h"
 #include "SoundPack.h"
@@ -333,7 +334,7 @@ bool SkerrowsProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 juce::AudioProcessorEditor* SkerrowsProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SkerrowsEditor (*this);
 }
 
 void SkerrowsProcessor::getStateInformation (juce::MemoryBlock& destData)
