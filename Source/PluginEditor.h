@@ -8,7 +8,7 @@
 #include "kit/SmallButton.h"
 #include "kit/Theme.h"
 #include "kit/TitleView.h"
-#include "engine/Snapshot.h"
+#include "engine/publish/Snapshot.h"
 
 #include <array>
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/play/GameArea.h"
-#include "engine/HarmonyTables.h"
+#include "engine/harmony/HarmonyTables.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "editor/header/HeaderMenu.h"
 
-#include "engine/HarmonyTables.h"
+#include "engine/harmony/HarmonyTables.h"
 #include "kit/Riso.h"
 
 SkerrowsEditor::HeaderMenu::HeaderMenu (ombry::ui::Theme* t) : theme (t) {}
