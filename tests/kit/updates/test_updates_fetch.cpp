@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, BadAnswers, ::testing::Values (
     BadAnswer { "text", "server", true },
     BadAnswer { "binary", "server", true },
     BadAnswer { "oversized", "server", true },
-    BadAnswer { "oversized-unsized", "server", true },
+    BadAnswer { "oversized-chunked", "server", true },
     BadAnswer { "deep", "server", true },
     BadAnswer { "good", "stranger", true },
     BadAnswer { "good", "server", false }));

@@ -48,7 +48,7 @@ def make_pki(folder):
 
 def answers(mode, port, plain_port):
     """Status, headers and body for a path, by mode."""
-    def answer(path):
+    def answer(path, host):
         if mode == "good":
             return 200, {}, GOOD
         if mode == "notfound":
@@ -61,8 +61,8 @@ def answers(mode, port, plain_port):
             return 200, {}, b'{"skerrows": "2.0.0", "x": "\xff\xfe"}'
         if mode == "oversized":
             return 200, {}, b'{"skerrows": "2.0.0", "pad": "' + b"x" * (80 * 1024) + b'"}'
-        if mode == "oversized-unsized":
-            return 200, {"unsized": "1"}, b'{"skerrows": "2.0.0", "pad": "' + b"x" * (80 * 1024) + b'"}'
+        if mode == "oversized-chunked":
+            return 200, {"chunked": "1"}, b'{"skerrows": "2.0.0", "pad": "' + b"x" * (80 * 1024) + b'"}'
         if mode == "deep":
             return 200, {}, b'{"skerrows": "2.0.0", "x": ' + b"[" * 60000 + b"]" * 60000 + b"}"
         if mode == "just-deep-enough":
@@ -70,6 +70,8 @@ def answers(mode, port, plain_port):
         if mode == "to-plain-http":
             return 302, {"Location": "http://localhost:%d/versions.json" % plain_port}, b""
         if mode == "to-other-host":
+            if host.startswith("127.0.0.1"):
+                return 200, {}, GOOD
             return 302, {"Location": "https://127.0.0.1:%d/versions.json" % port}, b""
         if mode.startswith("redirects-"):
             hops = int(mode.split("-")[1])
@@ -86,7 +88,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     answer = None
 
     def do_GET(self):
-        status, headers, body = self.answer(self.path)
+        status, headers, body = self.answer(self.path, self.headers.get("Host", ""))
         if self.server.mode == "stall":
             self.send_response(200)
             self.send_header("Content-Length", "1000")
@@ -95,17 +97,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(3600)
             return
         self.send_response(status)
-        unsized = headers.pop("unsized", None)
+        chunked = headers.pop("chunked", None)
         for k, v in headers.items():
             self.send_header(k, v)
-        if unsized:
-            self.send_header("Connection", "close")
+        if chunked:
+            # No length up front: the size is known only as the chunks arrive.
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for i in range(0, len(body), 8192):
+                part = body[i:i + 8192]
+                self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
         else:
             self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-        if unsized:
-            self.close_connection = True
+            self.end_headers()
+            self.wfile.write(body)
 
     def log_message(self, *args):
         pass
