@@ -43,6 +43,23 @@ TEST_F (Fetch, AGoodAnswerAfterYesterdaysCacheIsCachedAndShowsTheLink)
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
 }
 
+TEST_F (Fetch, AnUnwritableCacheStillPublishesTheAnswer)
+{
+    VersionServer server ("good");
+    ASSERT_GT (server.port, 0);
+    useSite (server.host());
+    const auto folder = Updates::cacheFile().getParentDirectory();
+    folder.deleteRecursively();
+    folder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder.replaceWithText ("a file where the maker folder belongs"));
+
+    Updates updates;
+    ASSERT_TRUE (waitForThread (updates));
+    EXPECT_FALSE (Updates::cacheFile().exists());
+    EXPECT_EQ (updates.newerVersion(), "2.0.0");
+    folder.deleteFile();
+}
+
 namespace
 {
     class GoodAnswers : public updatestest::UpdatesTest, public ::testing::WithParamInterface<const char*> {};
