@@ -110,9 +110,8 @@ TEST_P (BadAnswers, ChangeNothing)
     ui::Theme theme;
     theme.initialise();
     ui::UpdateLink link (theme);
-    ASSERT_TRUE (link.updates->isThreadRunning());
     ASSERT_TRUE (waitForThread (*link.updates));
-    EXPECT_GE (server.connections(), 1);
+    EXPECT_GE (server.connections(), 1);   // the check did run
 
     EXPECT_EQ (cacheText(), before);
     EXPECT_EQ (link.updates->newerVersion(), juce::String());

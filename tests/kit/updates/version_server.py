@@ -120,10 +120,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class LoggingServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
+    context = None
+
     def get_request(self):
-        sock, addr = super().get_request()
+        # Counted before the handshake, so a refused certificate still shows as a connection.
+        sock, addr = self.socket.accept()
         with open(self.log, "a") as f:
             f.write("connection\n")
+        if self.context is not None:
+            sock = self.context.wrap_socket(sock, server_side=True)
         return sock, addr
 
 
@@ -165,7 +170,7 @@ def main():
 
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(os.path.join(a.pki, a.certificate + ".pem"), os.path.join(a.pki, a.certificate + ".key"))
-    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    server.context = ctx
 
     threading.Thread(target=plain.serve_forever, daemon=True).start()
     print(port, flush=True)
