@@ -36,6 +36,9 @@ SkerrowsEditor::SkerrowsEditor (SkerrowsProcessor& p)
       tooltipWindow (this, 2000)
 {
     lookAndFeel.refresh();
+    // The first editor of the process creates the update checker; it fetches only when its
+    // cached day is not today.
+    updateLink = std::make_unique<ombry::ui::UpdateLink> (theme);
 
     const int startSize = juce::jlimit ((int) SkerrowsProcessor::minEditorSize, (int) SkerrowsProcessor::maxEditorSize,
                                         processor.editorSize.load (std::memory_order_acquire));
@@ -140,6 +143,10 @@ void SkerrowsEditor::buildChildren()
     signature->setTooltip ("click for the sound palette");
     r.addAndMakeVisible (*signature);
     signature->setBounds (440, 535, 100, 16);
+
+    // Shown only while a newer version is known.
+    r.addAndMakeVisible (*updateLink);
+    updateLink->placeBeside (designSize, 535, 16);
 
     addPanel (soundPanel, { 12, 42, 536, 138 });
 }

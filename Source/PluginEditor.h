@@ -9,6 +9,7 @@
 #include "kit/SmallButton.h"
 #include "kit/Theme.h"
 #include "kit/TitleView.h"
+#include "kit/updates/UpdateLink.h"
 #include "engine/publish/Snapshot.h"
 
 #include <array>
@@ -102,6 +103,7 @@ public:
     std::unique_ptr<Root> root;
     std::unique_ptr<ombry::ui::TitleView> titleView;
     std::unique_ptr<ombry::ui::SignatureView> signature;
+    std::unique_ptr<ombry::ui::UpdateLink> updateLink;    // holds this editor's share of the update checker
     std::unique_ptr<HeaderMenu> tonicMenu, modeMenu, menuMenu;
     std::unique_ptr<ombry::ui::SmallButton> pauseButton;
     std::unique_ptr<GameArea> gameArea;

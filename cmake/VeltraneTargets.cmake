@@ -37,7 +37,6 @@ if(NOT VELTRANE_ENGINE_ONLY)
     add_library(veltrane_juce_settings INTERFACE)
     target_compile_definitions(veltrane_juce_settings INTERFACE
         JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -50,7 +49,7 @@ if(NOT VELTRANE_ENGINE_ONLY)
         juce_add_console_app(${target} PRODUCT_NAME "${target}")
         target_sources(${target} PRIVATE ${ARGN})
         veltrane_warn_sources(${target} ${ARGN})
-        target_compile_definitions(${target} PRIVATE JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+        target_compile_definitions(${target} PRIVATE JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_USE_CURL=0)
         target_link_libraries(${target} PRIVATE juce::juce_audio_processors veltrane_juce_settings)
     endfunction()
 

@@ -8,7 +8,8 @@ Rules, by the folder of the including file (paths relative to Source/):
 - engine/dsp/: nothing outside engine/dsp/.
 - engine/ and world/: no JUCE; nothing of the plug-in, the kit, the picture or the editor;
   world/ nothing of engine/ either.
-- kit/: JUCE, its own headers and the embedded fonts (BinaryData.h); no product code.
+- kit/: JUCE, its own headers and the embedded fonts (BinaryData.h), libcurl in kit/updates/; no
+  product code.
 - picture/ and editor/: of the engine only the game input, the snapshot, the world record,
   the notes and the constant tables (see ENGINE_DOORS); world/ headers are pure functions and
   constant tables. The central files (PluginProcessor.h, PluginEditor.h, Picture.h) are open.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+namespace ombry
+{
+
+/** Size and depth limits of the update check's JSON texts: the version
+    document as fetched and the cache file that keeps it. */
+struct VersionLimits
+{
+    /** A fetched body longer than this is refused. */
+    static constexpr size_t maxDocumentBytes = 64 * 1024;
+
+    /** A cache file longer than this reads as empty and is never written. */
+    static constexpr size_t maxCacheBytes = 256 * 1024;
+
+    /** Arrays and objects nested deeper than this are refused before parsing,
+        so a hostile text cannot exhaust the parser's stack. The cache nests
+        the document one level deeper. */
+    static constexpr int maxDocumentDepth = 16;
+    static constexpr int maxCacheDepth = maxDocumentDepth + 1;
+};
+
+/** True for a JSON object; JUCE's var::isObject() holds for arrays too. */
+inline bool isJsonObject (const juce::var& v) { return v.isObject() && ! v.isArray(); }
+
+/** The JSON object held in size bytes of UTF-8, or void when the bytes are not
+    valid UTF-8, nest arrays and objects deeper than maxDepth, do not parse, or
+    hold anything other than one object. Any thread. */
+juce::var parseJsonObject (const char* data, size_t size, int maxDepth);
+
+/** The deepest nesting of arrays and objects in a JSON text, reading strings in
+    either quote as the JUCE parser does; -1 when a closing bracket has no
+    opening one, and stops counting once maxDepth is exceeded. */
+int jsonNestingDepth (const char* utf8, int maxDepth);
+
+/** The leading integer of a token as atoi reads it (spaces, a sign, digits;
+    0 when there are none), held at the int range instead of wrapping. */
+int leadingInteger (const juce::String& token);
+
+/** True when remote names a later version than local: both are split at every
+    "." (empty tokens kept), token i compares as leadingInteger, a missing
+    token counts as 0, and the first unequal pair decides. Remote is trimmed. */
+bool isNewerVersion (const juce::String& remote, const juce::String& local);
+
+} // namespace ombry

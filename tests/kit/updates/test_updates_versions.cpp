@@ -1,0 +1,128 @@
+#include "test_updates_support.h"
+
+#include "kit/updates/VersionDocument.h"
+
+using namespace ombry;
+
+namespace
+{
+    struct VersionCase
+    {
+        const char* remote;   // the document's "skerrows" as JSON
+        const char* newer;    // what newerVersion answers against the running 1.0.0
+    };
+
+    std::ostream& operator<< (std::ostream& os, const VersionCase& c) { return os << c.remote; }
+
+    class NewerVersion : public updatestest::UpdatesTest, public ::testing::WithParamInterface<VersionCase> {};
+    class Document : public updatestest::UpdatesTest {};
+}
+
+// Each case is a document cached today, so no fetch runs and the cache alone decides.
+TEST_P (NewerVersion, AgainstTheRunningVersion)
+{
+    ASSERT_STREQ (Updates::runningVersion, "1.0.0");
+    useSite ("localhost:9");
+    writeCache (Updates::today(), juce::String ("{\"skerrows\": ") + GetParam().remote + "}");
+
+    Updates updates;
+    EXPECT_FALSE (updates.isThreadRunning());
+    EXPECT_EQ (updates.newerVersion(), juce::String (GetParam().newer));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, NewerVersion, ::testing::Values (
+    VersionCase { "\"1.0.0\"", "" },
+    VersionCase { "\"1.0\"", "" },                   // a missing token counts as 0
+    VersionCase { "\"1\"", "" },
+    VersionCase { "\"1.0.0.0\"", "" },
+    VersionCase { "\"1.0.1\"", "1.0.1" },
+    VersionCase { "\"2\"", "2" },
+    VersionCase { "\"1.1\"", "1.1" },
+    VersionCase { "\"1.0.0.1\"", "1.0.0.1" },
+    VersionCase { "\"0.9.9\"", "" },
+    VersionCase { "\"0.99.99\"", "" },              // the first unequal token decides
+    VersionCase { "\"1.0.10\"", "1.0.10" },         // numbers, not text: 10 > 0
+    VersionCase { "\"1.a.1\"", "1.a.1" },           // non-numeric parts count as 0
+    VersionCase { "\"v2\"", "" },
+    VersionCase { "\"2beta\"", "2beta" },           // read as atoi reads: leading digits
+    VersionCase { "\"1..1\"", "1..1" },             // empty tokens are kept
+    VersionCase { "\" 1.0.1 \"", " 1.0.1 " },       // trimmed for the comparison only
+    VersionCase { "\"1.0.-1\"", "" },
+    VersionCase { "\"4294967296\"", "4294967296" }, // held at the int range, never wrapped to 0
+    VersionCase { "\"1.0.99999999999999999999\"", "1.0.99999999999999999999" },
+    VersionCase { "\"\"", "" },
+    VersionCase { "2", "2" },                        // a number reads as its text
+    VersionCase { "null", "" }));
+
+TEST_F (Document, WithoutTheProductNamesNothing)
+{
+    useSite ("localhost:9");
+    writeCache (Updates::today(), "{\"other product\": \"9.0.0\", \"Skerrows\": \"9.0.0\"}");
+
+    Updates updates;
+    EXPECT_EQ (updates.newerVersion(), juce::String());
+}
+
+TEST_F (Document, ThatIsNotAnObjectNamesNothing)
+{
+    useSite ("localhost:9");
+    for (const char* latest : { "[{\"skerrows\": \"2.0.0\"}]", "\"2.0.0\"", "2" })
+    {
+        writeCache (Updates::today(), latest);
+        Updates updates;
+        EXPECT_FALSE (updates.isThreadRunning());
+        EXPECT_EQ (updates.newerVersion(), juce::String()) << latest;
+    }
+}
+
+namespace
+{
+    struct DepthCase
+    {
+        const char* text;
+        int depth;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const DepthCase& c) { return os << c.text; }
+
+    class NestingDepth : public ::testing::TestWithParam<DepthCase> {};
+}
+
+// The guard must count exactly the containers the parser recurses into: a bracket
+// inside a string of either quote must not count, or escape, the real nesting.
+TEST_P (NestingDepth, CountsOnlyContainersOutsideStrings)
+{
+    EXPECT_EQ (jsonNestingDepth (GetParam().text, 16), GetParam().depth);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, NestingDepth, ::testing::Values (
+    DepthCase { "", 0 },
+    DepthCase { "\"text\"", 0 },
+    DepthCase { "{}", 1 },
+    DepthCase { "{\"a\": [1, {\"b\": []}]}", 4 },
+    DepthCase { "[\"]]]]\", [[]]]", 3 },
+    DepthCase { "[\"\\\"]]\", [[]]]", 3 },          // an escaped quote does not end the string
+    DepthCase { "['x]]]]', [[]]]", 3 },             // the parser takes single-quoted strings too
+    DepthCase { "[\"it's\", [[]]]", 3 },            // a quote of the other kind inside a string
+    DepthCase { "[\"\\\\\", [[]]]", 3 },            // an escaped backslash ends before the quote
+    DepthCase { "]", -1 },
+    DepthCase { "[]] [[[", -1 },                    // a stray closer cannot hide later openers
+    DepthCase { "[[[[[[[[[[[[[[[[[", 17 }));         // counting stops past the limit
+
+TEST (ParseJsonObject, RefusesWhatIsNotOneShallowObject)
+{
+    const auto parses = [] (const std::string& s, int depth = VersionLimits::maxDocumentDepth) {
+        return parseJsonObject (s.data(), s.size(), depth).isObject();
+    };
+
+    EXPECT_TRUE (parses ("{\"skerrows\": \"2.0.0\"}"));
+    EXPECT_TRUE (parses ("{\"x\": " + std::string (15, '[') + std::string (15, ']') + "}"));
+    EXPECT_FALSE (parses ("{\"x\": " + std::string (16, '[') + std::string (16, ']') + "}"));
+    EXPECT_FALSE (parses ("{\"x\": " + std::string (200000, '[') + std::string (200000, ']') + "}"));
+    EXPECT_FALSE (parses ("[{\"skerrows\": \"2.0.0\"}]"));
+    EXPECT_FALSE (parses ("\"skerrows\""));
+    EXPECT_FALSE (parses ("skerrows 2.0.0"));
+    EXPECT_FALSE (parses ("{\"skerrows\": \"2.0.0\""));
+    EXPECT_FALSE (parses ("{\"skerrows\": \"\xff\"}"));
+    EXPECT_FALSE (parses (""));
+}
