@@ -3,7 +3,9 @@
 #include "AppFolders.h"
 #include "SoundPack.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -35,6 +37,23 @@ namespace
         }
 
         return (int) (negative ? -value : value);
+    }
+
+    // Whether the element nesting in text goes deeper than limit: '<' before a name opens,
+    // "</" and "/>" close. Rough on purpose: it only has to bound the depth from above.
+    bool xmlNestingExceeds (const char* text, size_t size, int limit)
+    {
+        int depth = 0;
+        for (size_t i = 0; i + 1 < size; ++i)
+        {
+            if (text[i] == '<' && text[i + 1] == '/')
+                --depth;
+            else if (text[i] == '/' && text[i + 1] == '>')
+                --depth;
+            else if (text[i] == '<' && text[i + 1] != '?' && text[i + 1] != '!' && ++depth > limit)
+                return true;
+        }
+        return false;
     }
 
     juce::String readSmallTextFile (const juce::File& file, juce::int64 maxSize, bool& ok)
@@ -108,6 +127,8 @@ SkerrowsProcessor::SkerrowsProcessor()
     game->bankLoaded = game->sampler.attach (soundPack->data(), soundPack->size()) ? 1 : 0;
 
     game->prepare (48000.0);
+    scratchL.assign ((size_t) defaultScratchSamples, 0.0f);
+    scratchR.assign ((size_t) defaultScratchSamples, 0.0f);
 
     if (! worldOwner)
         game->paused.store (1);
@@ -243,7 +264,10 @@ void SkerrowsProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // Our state is a few hundred bytes two levels deep; anything far beyond that is refused
+    // before JUCE's recursive parser sees it.
+    if (data == nullptr || sizeInBytes <= 0 || sizeInBytes > maxStateSize
+        || xmlNestingExceeds (static_cast<const char*> (data), (size_t) sizeInBytes, maxStateNesting))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -253,6 +277,18 @@ void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid() || tree.getType() != apvts.state.getType())
         return;
+
+    // A non-finite value leaves its parameter as it is.
+    for (auto child : tree)
+    {
+        const auto value = child.getProperty ("value");
+        if (! child.hasProperty ("value") || std::isfinite ((double) value))
+            continue;
+        if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
+        else
+            child.removeProperty ("value", nullptr);
+    }
 
     apvts.replaceState (tree);
     const int size = tree.hasProperty ("editorSize") ? (int) tree.getProperty ("editorSize") : defaultEditorSize;
@@ -267,7 +303,8 @@ void SkerrowsProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
 
     outputStage.prepare (sampleRate);
 
-    const size_t size = (size_t) std::max (maximumExpectedSamplesPerBlock, 64);
+    // Longer host blocks are rendered in pieces of this size (processBlock).
+    const size_t size = (size_t) std::clamp (maximumExpectedSamplesPerBlock, 64, maxScratchSamples);
     scratchL.assign (size, 0.0f);
     scratchR.assign (size, 0.0f);
 }
@@ -286,11 +323,6 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                     hostTempo.store (*bpm);
 
     const int n = buffer.getNumSamples();
-    if ((size_t) n > scratchL.size())
-    {
-        scratchL.resize ((size_t) n);
-        scratchR.resize ((size_t) n);
-    }
 
     g.densityChoice.store ((int) std::lround (densityParam->load()));
     g.spaceAmount.store (fxParam->load() / 100.0f);
@@ -318,21 +350,30 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     midi.clear();
 
-    g.process (scratchL.data(), scratchR.data(), n);
+    // A block longer than the prepared size is rendered in pieces of the scratch size; MIDI the
+    // game queues in a later piece is moved to that piece's place in the block.
+    const int piece = (int) std::min<size_t> (scratchL.size(), (size_t) std::numeric_limits<int>::max());
+    const int channels = buffer.getNumChannels();
+    for (int start = 0; start < n && piece > 0; start += piece)
+    {
+        const int length = std::min (piece, n - start);
+        const size_t queued = g.midiOutQueue.size();
+
+        g.process (scratchL.data(), scratchR.data(), length);
+        outputStage.process (scratchL.data(), scratchR.data(), length, volumeParam->load());
+
+        for (size_t i = queued; i < g.midiOutQueue.size(); ++i)
+            g.midiOutQueue[i].offset += start;
+
+        if (channels >= 1)
+            buffer.copyFrom (0, start, scratchL.data(), length);
+        if (channels >= 2)
+            buffer.copyFrom (1, start, scratchR.data(), length);
+    }
     audioStarted.store (true);
 
-    if (n >= 1)
-    {
-        outputStage.process (scratchL.data(), scratchR.data(), n, volumeParam->load());
-
-        const int channels = buffer.getNumChannels();
-        if (channels >= 1)
-            buffer.copyFrom (0, 0, scratchL.data(), n);
-        if (channels >= 2)
-            buffer.copyFrom (1, 0, scratchR.data(), n);
-        for (int c = 2; c < channels; ++c)
-            buffer.clear (c, 0, n);
-    }
+    for (int c = 2; c < channels; ++c)
+        buffer.clear (c, 0, n);
 
     for (const auto& m : g.midiOutQueue)
     {

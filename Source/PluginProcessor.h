@@ -54,6 +54,10 @@ public:
         stays. Returns whether a world was staged. Message thread. */
     bool loadWorldFrom (const juce::File& file);
 
+    /** Host states larger or more deeply nested than this are ignored. */
+    static constexpr int maxStateSize = 65536;
+    static constexpr int maxStateNesting = 16;
+
     /** World files larger than this are not read. */
     static constexpr juce::int64 maxWorldFileSize = 1048576;
 
@@ -86,6 +90,10 @@ public:
 private:
     void timerCallback() override;
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    /** The render scratch: sized in prepareToPlay within these bounds, never on the audio thread. */
+    static constexpr int defaultScratchSamples = 1024;
+    static constexpr int maxScratchSamples = 8192;
 
     OutputStage outputStage;
     std::vector<float> scratchL, scratchR;
