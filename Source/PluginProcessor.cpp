@@ -4,7 +4,9 @@
 #include "AppFolders.h"
 #include "SoundPack.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace
@@ -177,6 +179,8 @@ SkerrowsProcessor::SkerrowsProcessor()
     game->bankLoaded = game->sampler.attach (soundPack->data(), soundPack->size()) ? 1 : 0;
 
     game->prepare (48000.0);
+    scratchL.assign ((size_t) defaultScratchSamples, 0.0f);
+    scratchR.assign ((size_t) defaultScratchSamples, 0.0f);
 
     if (! worldOwner)
         game->paused.store (1);
@@ -389,7 +393,8 @@ void SkerrowsProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
 
     outputStage.prepare (sampleRate);
 
-    const size_t size = (size_t) std::max (maximumExpectedSamplesPerBlock, 64);
+    // Longer host blocks are rendered in pieces of this size (processBlock).
+    const size_t size = (size_t) std::clamp (maximumExpectedSamplesPerBlock, 64, maxScratchSamples);
     scratchL.assign (size, 0.0f);
     scratchR.assign (size, 0.0f);
 }
@@ -408,11 +413,6 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                     hostTempo.store (*bpm);
 
     const int n = buffer.getNumSamples();
-    if ((size_t) n > scratchL.size())
-    {
-        scratchL.resize ((size_t) n);
-        scratchR.resize ((size_t) n);
-    }
 
     g.densityChoice.store ((int) std::lround (densityParam->load()));
     g.spaceAmount.store (fxParam->load() / 100.0f);
@@ -440,21 +440,30 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     midi.clear();
 
-    g.process (scratchL.data(), scratchR.data(), n);
+    // A block longer than the prepared size is rendered in pieces of the scratch size; MIDI the
+    // game queues in a later piece is moved to that piece's place in the block.
+    const int piece = (int) std::min<size_t> (scratchL.size(), (size_t) std::numeric_limits<int>::max());
+    const int channels = buffer.getNumChannels();
+    for (int start = 0; start < n && piece > 0; start += piece)
+    {
+        const int length = std::min (piece, n - start);
+        const size_t queued = g.midiOutQueue.size();
+
+        g.process (scratchL.data(), scratchR.data(), length);
+        outputStage.process (scratchL.data(), scratchR.data(), length, volumeParam->load());
+
+        for (size_t i = queued; i < g.midiOutQueue.size(); ++i)
+            g.midiOutQueue[i].offset += start;
+
+        if (channels >= 1)
+            buffer.copyFrom (0, start, scratchL.data(), length);
+        if (channels >= 2)
+            buffer.copyFrom (1, start, scratchR.data(), length);
+    }
     audioStarted.store (true);
 
-    if (n >= 1)
-    {
-        outputStage.process (scratchL.data(), scratchR.data(), n, volumeParam->load());
-
-        const int channels = buffer.getNumChannels();
-        if (channels >= 1)
-            buffer.copyFrom (0, 0, scratchL.data(), n);
-        if (channels >= 2)
-            buffer.copyFrom (1, 0, scratchR.data(), n);
-        for (int c = 2; c < channels; ++c)
-            buffer.clear (c, 0, n);
-    }
+    for (int c = 2; c < channels; ++c)
+        buffer.clear (c, 0, n);
 
     for (const auto& m : g.midiOutQueue)
     {

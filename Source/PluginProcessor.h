@@ -99,6 +99,10 @@ private:
     void timerCallback() override;
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    /** The render scratch: sized in prepareToPlay within these bounds, never on the audio thread. */
+    static constexpr int defaultScratchSamples = 1024;
+    static constexpr int maxScratchSamples = 8192;
+
     OutputStage outputStage;
     std::vector<float> scratchL, scratchR;
     std::atomic<SkerrowsProcessor*>* ownerSlot = nullptr;

@@ -2,6 +2,8 @@
 
 #include "AllocationCounter.h"
 
+#include <cmath>
+
 TEST (ProcessorRealtime, ProcessBlockNeverAllocates)
 {
     SkerrowsProcessor p;
@@ -33,6 +35,45 @@ TEST (ProcessorRealtime, ProcessBlockNeverAllocates)
             p.processBlock (buffer, midi);
             ++blocks;
             ASSERT_EQ (arm.count(), 0) << "block " << blocks << " of " << n << " samples";
+        }
+    }
+}
+
+TEST (ProcessorRealtime, BlocksLongerThanPreparedAreWholeAndNeverAllocate)
+{
+    SkerrowsProcessor p;
+    p.prepareToPlay (48000.0, 512);
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    // Twice, eight times, and an uneven stretch beyond the prepared size, and back.
+    for (const int n : { 1024, 4096, 3 * 512 + 7, 512, 9000 })
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int round = 0; round < 8; ++round)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 7.0f, n);
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + round, (juce::uint8) 100), n - 1);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 59 + round), 0);
+
+            {
+                ArmAllocations arm;
+                p.processBlock (buffer, midi);
+                ASSERT_EQ (arm.count(), 0) << "a block of " << n << " samples";
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    const float x = buffer.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (x) && std::abs (x) <= 1.0f)
+                        << "sample " << i << " of channel " << ch << " in a block of " << n << " is " << x;
+                }
+            for (const auto meta : midi)
+                ASSERT_TRUE (meta.samplePosition >= 0 && meta.samplePosition < n) << meta.samplePosition << " of " << n;
         }
     }
 }
