@@ -28,6 +28,7 @@ build_and_test build-sanitize "-LE realhost" -DVELTRANE_SANITIZE=ON
 unset ASAN_OPTIONS UBSAN_OPTIONS
 export TSAN_OPTIONS=halt_on_error=1
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_ENGINE_ONLY=ON -DVELTRANE_TSAN=ON
-cmake --build build-tsan -j "$jobs" --target engine_tests
+cmake --build build-tsan -j "$jobs" --target engine_tests midi_tests
 ./build-tsan/tests/engine_tests --gtest_filter='Publish.*:World*Binding*'
+./build-tsan/tests/editor/midi/midi_tests --gtest_filter='NoteRecordCopy.*'
 echo "all tests passed"

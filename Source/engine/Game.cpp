@@ -378,6 +378,9 @@ NoteHandle Game::on (int kind, int note, float velocity, float duration, int pro
 
     const std::int64_t i = playedCount.load (std::memory_order_relaxed);
     auto& rec = played[(size_t) (i % playedRingSize)];
+    // Orders the count that made this slot reusable before the fields below, so a reader
+    // that sees any of them also sees that count and drops its copy of the old note.
+    std::atomic_thread_fence (std::memory_order_release);
     rec.start.store (time, std::memory_order_relaxed);
     rec.end.store (-1.0, std::memory_order_relaxed);
     rec.note.store ((std::uint8_t) note, std::memory_order_relaxed);
