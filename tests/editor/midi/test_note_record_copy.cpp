@@ -109,7 +109,9 @@ TEST (NoteRecordCopy, NoTornRecordWhileTheAudioThreadWrites)
             const auto count = game->playedCount.load();
             skerrows::PlayedNoteCopy n;
             if (game->readPlayed (count - skerrows::playedRingSize + 1 + (k % 4), n))
+            {
                 ASSERT_TRUE (consistent (n)) << "start " << n.start << " key " << n.note << " program " << n.program;
+            }
         }
         // The file made of a copy holds every copied note.
         const auto file = skerrows::buildMidiFile (notes, (double) total, 1e6, 0x7F, true, 120.0);
