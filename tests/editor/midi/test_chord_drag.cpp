@@ -157,6 +157,10 @@ protected:
         if (std::getenv ("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display";
 
+        // The drag file goes under the test's own HOME.
+        ::unsetenv ("XDG_RUNTIME_DIR");
+        ::unsetenv ("XDG_CACHE_HOME");
+
         // A host keeps X errors (JUCE asking for window-manager state that Xvfb has no
         // manager for) from ending the process; so does this stand-in.
         XSetErrorHandler ([] (void*, void*) { return 0; });
