@@ -20,7 +20,7 @@ constexpr std::int64_t maxTick = 0x0FFFFFFF;
 struct Ev
 {
     std::int64_t tick;
-    std::int32_t order;  // -1 note-off, 0 program change, 1 note-on
+    std::int32_t order;  // -1 note-off, 0 a note's program change and its note-on
     std::uint8_t status, data1, data2;
     std::int32_t length;
 };
@@ -135,7 +135,9 @@ MidiExport buildMidiFile (const std::vector<PlayedNoteCopy>& notes, double now, 
         const auto key = (std::uint8_t) (n.note & 0x7F);
 
         track.push_back ({ onTick, 0, (std::uint8_t) (0xC0 | ch), (std::uint8_t) (n.program & 0x7F), 0, 2 });
-        track.push_back ({ onTick, 1, (std::uint8_t) (0x90 | ch), key,
+        // The program change stays just before its own note-on, so notes of one channel that
+        // start on one tick each keep their program.
+        track.push_back ({ onTick, 0, (std::uint8_t) (0x90 | ch), key,
                            (std::uint8_t) std::max (n.velocity & 0x7F, 1), 3 });
         track.push_back ({ offTick, -1, (std::uint8_t) (0x80 | ch), key, 0, 3 });
         ++result.notes;

@@ -25,7 +25,8 @@ struct MidiExport
 
     The notes are outside input: a channel beyond the seven layers, a start that is negative
     or not finite and an end that is not finite are skipped; note, velocity and program are
-    kept to 7 bits. Every note-on gets its note-off, at least one tick later.
+    kept to 7 bits. Every note-on gets its note-off, at least one tick later. At one tick the
+    note-offs come first, then each note's program change and note-on, in input order.
     Any thread; allocates. */
 MidiExport buildMidiFile (const std::vector<PlayedNoteCopy>& notes, double now, double window,
                           std::int32_t layers, bool perLayer, double tempo);

@@ -88,16 +88,7 @@ inline void expectMatchesRecord (const ReadFile& f, const Export& e, const std::
         const double end = (n.end < 0 || n.end > e.now) ? e.now : n.end;
         const long on = onTick (n);
         const long off = std::max (std::lround (tps * (end - t0)), on + 1);
-
-        // A channel has one program at a time: at one tick every program change comes before
-        // the note-ons, so notes of one channel and track that start together all play the
-        // program of the last of them.
-        int program = n.program & 127;
-        for (const auto& m : taken)
-            if (m.channel == n.channel && onTick (m) == on)
-                program = m.program & 127;
-
-        wantOn.emplace_back (n.channel, n.note & 127, std::max (n.velocity & 127, 1), program, on);
+        wantOn.emplace_back (n.channel, n.note & 127, std::max (n.velocity & 127, 1), n.program & 127, on);
         wantOff.emplace_back (n.channel, n.note & 127, off);
         lastTick = std::max (lastTick, off);
     }

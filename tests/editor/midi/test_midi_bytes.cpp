@@ -79,12 +79,13 @@ TEST (MidiFileBytes, AtOneTickNoteOffThenProgramThenNoteOn)
     EXPECT_EQ (r.bytes, want);
 }
 
-TEST (MidiFileBytes, EqualEventsKeepInputOrder)
+TEST (MidiFileBytes, NotesStartingTogetherKeepTheirProgramsAndInputOrder)
 {
+    // Each note-on right after its own program change: both notes sound on their programs.
     const auto r = skerrows::buildMidiFile ({ note (0, 0.5, 64, 10, 1, 3), note (0, 0.5, 60, 20, 1, 4) },
                                             1.0, 5.0, 2, true, 120.0);
     const Bytes want = cat ({ header (2), conductor (0x07, 0xA1, 0x20),
-                              named ("steps", { 0x00, 0xC1, 3, 0x00, 0xC1, 4, 0x00, 0x91, 64, 10, 0x00, 0x91, 60, 20,
+                              named ("steps", { 0x00, 0xC1, 3, 0x00, 0x91, 64, 10, 0x00, 0xC1, 4, 0x00, 0x91, 60, 20,
                                                 0x83, 0x60, 0x81, 64, 0x00, 0x00, 0x81, 60, 0x00 }) });
     EXPECT_EQ (r.bytes, want);
 }
