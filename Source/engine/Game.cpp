@@ -1,4 +1,5 @@
 #include "engine/Game.h"
+#include "engine/dsp/DspMath.h"
 #include "world/Skerrows.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tickStep = 0.016666668f; // the single-precision value of 1/60
-
-    template <typename T>
-    T clampTo (T v, T lo, T hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
 }
 
 Game::Game()
@@ -131,6 +128,11 @@ void Game::process (float* left, float* right, int n) noexcept
     }
 }
 
+void Game::pickTerrain() noexcept
+{
+    terrain.pick (x, altitude, z);
+}
+
 void Game::renderRun (float* left, float* right, int n) noexcept
 {
     std::fill (scratchA.begin(), scratchA.begin() + n, 0.0f);
@@ -200,7 +202,7 @@ void Game::controlTick (int position) noexcept
 
     if (panelOpen.load())
     {
-        time += tickStep;
+        time += tickSeconds;
         gameTime.store (time);
         runEvents();
 
@@ -250,8 +252,8 @@ void Game::controlTick (int position) noexcept
             clearChordName();
         }
 
-        time += tickStep;
-        takeOffCountdown = std::max (0.0f, takeOffCountdown - tickStep);
+        time += tickSeconds;
+        takeOffCountdown = std::max (0.0f, takeOffCountdown - tickSeconds);
         gameTime.store (time);
 
         runEvents();
@@ -506,6 +508,22 @@ bool Game::readPlayed (std::int64_t index, PlayedNoteCopy& out) const noexcept
     // Dropped if the writer lapped the ring while we copied.
     std::atomic_thread_fence (std::memory_order_acquire);
     return playedCount.load (std::memory_order_acquire) - index < playedRingSize;
+}
+
+std::vector<PlayedNoteCopy> Game::copyPlayed() const
+{
+    const std::int64_t count = playedCount.load (std::memory_order_acquire);
+    const std::int64_t first = std::max ((std::int64_t) 0, count - playedRingSize);
+
+    std::vector<PlayedNoteCopy> notes;
+    notes.reserve ((size_t) (count - first));
+    for (std::int64_t i = first; i < count; ++i)
+    {
+        PlayedNoteCopy note;
+        if (readPlayed (i, note))
+            notes.push_back (note);
+    }
+    return notes;
 }
 
 //==============================================================================

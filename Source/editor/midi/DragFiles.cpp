@@ -8,7 +8,7 @@
 
 #include "editor/midi/MidiFile.h"
 #include "engine/GameInput.h"
-#include "engine/Snapshot.h"
+#include "engine/publish/Snapshot.h"
 
 namespace skerrows
 {

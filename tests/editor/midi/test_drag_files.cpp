@@ -10,7 +10,7 @@
 #include "editor/midi/DragFiles.h"
 #include "editor/midi/MidiFile.h"
 #include "engine/GameInput.h"
-#include "engine/Snapshot.h"
+#include "engine/publish/Snapshot.h"
 
 namespace
 {

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "editor/midi/MidiFile.h"
-#include "editor/midi/NoteRecordCopy.h"
 #include "engine/Game.h"
 
 namespace
@@ -57,7 +56,7 @@ TEST (NoteRecordCopy, CopiesWhatIsStillInTheRing)
             game->beginBlock();  // keep the MIDI queue from filling
         }
 
-        const auto notes = skerrows::copyNoteRecord (*game);
+        const auto notes = game->copyPlayed();
         ASSERT_EQ (notes.size(), c.size) << c.played;
         for (size_t k = 0; k < notes.size(); ++k)
         {
@@ -92,7 +91,7 @@ TEST (NoteRecordCopy, NoTornRecordWhileTheAudioThreadWrites)
     std::int64_t seen = 0;
     while (! done.load() || copies < 3)
     {
-        const auto notes = skerrows::copyNoteRecord (*game);
+        const auto notes = game->copyPlayed();
         ++copies;
         double previous = -1;
         for (const auto& n : notes)
@@ -121,5 +120,5 @@ TEST (NoteRecordCopy, NoTornRecordWhileTheAudioThreadWrites)
 
     EXPECT_GE (copies, 3);
     EXPECT_GT (seen, 0);
-    EXPECT_EQ (skerrows::copyNoteRecord (*game).size(), (size_t) skerrows::playedRingSize - 1);
+    EXPECT_EQ (game->copyPlayed().size(), (size_t) skerrows::playedRingSize - 1);
 }
