@@ -71,7 +71,7 @@ TEST (NoteRecordCopy, NoTornRecordWhileTheAudioThreadWrites)
     auto game = preparedGame();
     ASSERT_NE (game, nullptr);
 
-    constexpr std::int64_t total = 200000;
+    constexpr std::int64_t total = 400000;
     std::atomic<bool> done { false };
     std::thread audio ([&] {
         skerrows::NoteHandle held[8];
@@ -103,11 +103,11 @@ TEST (NoteRecordCopy, NoTornRecordWhileTheAudioThreadWrites)
         seen += (std::int64_t) notes.size();
 
         // The oldest records are the ones being overwritten: read them over and over.
-        for (int k = 0; k < 20000; ++k)
+        for (int k = 0; k < 50000; ++k)
         {
             const auto count = game->playedCount.load();
             skerrows::PlayedNoteCopy n;
-            if (game->readPlayed (count - skerrows::playedRingSize + 1 + (k % 4), n))
+            if (game->readPlayed (count - skerrows::playedRingSize + 1 + (k % 2), n))
             {
                 ASSERT_TRUE (consistent (n)) << "start " << n.start << " key " << n.note << " program " << n.program;
             }
