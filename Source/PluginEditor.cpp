@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
+#include "editor/midi/DragFiles.h"
 #include "editor/play/GameArea.h"
 #include "editor/shell/HintsFile.h"
 #include "editor/shell/Root.h"
@@ -83,7 +84,11 @@ void SkerrowsEditor::buildChildren()
     r.addAndMakeVisible (*titleView);
     titleView->setBounds (12, 10, titleWidth + 4, 24);
 
-    chordHandle = std::make_unique<juce::Component>();
+    chordHandle = std::make_unique<ChordHandle> (theme, chordText);
+    chordHandle->file = [this] {
+        return skerrows::writeChordDragFile (*snapshotCopy, chordText,
+                                             processor.hostTempo.load (std::memory_order_relaxed), *processor.game);
+    };
     r.addAndMakeVisible (*chordHandle);
     chordHandle->setBounds (12, 533, 10, 18);
 

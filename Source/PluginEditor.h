@@ -4,6 +4,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "Picture.h"
+#include "editor/midi/ChordHandle.h"
 #include "kit/KitLookAndFeel.h"
 #include "kit/SignatureView.h"
 #include "kit/SmallButton.h"
@@ -107,9 +108,9 @@ public:
     std::unique_ptr<HeaderMenu> tonicMenu, modeMenu, menuMenu;
     std::unique_ptr<ombry::ui::SmallButton> pauseButton;
     std::unique_ptr<GameArea> gameArea;
-    // The chord handle and the panels are placeholders at their bounds until their own
-    // classes take these places; the shell's rules already act on their visibility.
-    std::unique_ptr<juce::Component> chordHandle;
+    std::unique_ptr<ChordHandle> chordHandle;
+    // The panels are placeholders at their bounds until their own classes take these places;
+    // the shell's rules already act on their visibility.
     std::unique_ptr<juce::Component> menuPanel;
     std::unique_ptr<juce::Component> foundPanel;
     std::unique_ptr<juce::Component> exportPanel;

@@ -30,6 +30,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 export TSAN_OPTIONS=halt_on_error=1
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_WERROR=ON \
     -DVELTRANE_ENGINE_ONLY=ON -DVELTRANE_TSAN=ON -DVELTRANE_BUILD_BENCHMARKS=OFF -DVELTRANE_BUILD_TOOLS=OFF
-cmake --build build-tsan -j "$jobs" --target engine_tests
+cmake --build build-tsan -j "$jobs" --target engine_tests midi_tests
 ./build-tsan/tests/engine_tests --gtest_filter='Publish.*:World*Binding*'
+./build-tsan/tests/editor/midi/midi_tests --gtest_filter='NoteRecordCopy.*'
 echo "all tests passed"

@@ -380,12 +380,14 @@ NoteHandle Game::on (int kind, int note, float velocity, float duration, int pro
 
     const std::int64_t i = playedCount.load (std::memory_order_relaxed);
     auto& rec = played[(size_t) (i % playedRingSize)];
-    rec.start.store (time, std::memory_order_relaxed);
-    rec.end.store (-1.0, std::memory_order_relaxed);
-    rec.note.store ((std::uint8_t) note, std::memory_order_relaxed);
-    rec.velocity.store ((std::uint8_t) midiVelocity, std::memory_order_relaxed);
-    rec.channel.store ((std::uint8_t) handle.channel, std::memory_order_relaxed);
-    rec.program.store ((std::uint8_t) program, std::memory_order_relaxed);
+    // Release stores: a reader that sees any field of the new note also sees the count that
+    // made this slot reusable, and drops its copy of the old note (readPlayed).
+    rec.start.store (time, std::memory_order_release);
+    rec.end.store (-1.0, std::memory_order_release);
+    rec.note.store ((std::uint8_t) note, std::memory_order_release);
+    rec.velocity.store ((std::uint8_t) midiVelocity, std::memory_order_release);
+    rec.channel.store ((std::uint8_t) handle.channel, std::memory_order_release);
+    rec.program.store ((std::uint8_t) program, std::memory_order_release);
     handle.record = i;
     playedCount.store (i + 1, std::memory_order_release);
 
@@ -409,7 +411,7 @@ void Game::end (const NoteHandle& handle) noexcept
 
     const std::int64_t r = handle.record;
     if (r >= 0 && playedCount.load (std::memory_order_relaxed) - r < playedRingSize)
-        played[(size_t) (r % playedRingSize)].end.store (time, std::memory_order_relaxed);
+        played[(size_t) (r % playedRingSize)].end.store (time, std::memory_order_release);
 
     if (handle.voice != -1)
         releaseVoices (handle.voice);
@@ -495,16 +497,32 @@ bool Game::readPlayed (std::int64_t index, PlayedNoteCopy& out) const noexcept
         return false;
 
     const auto& rec = played[(size_t) (index % playedRingSize)];
-    out.start = rec.start.load (std::memory_order_relaxed);
-    out.end = rec.end.load (std::memory_order_relaxed);
-    out.note = rec.note.load (std::memory_order_relaxed);
-    out.velocity = rec.velocity.load (std::memory_order_relaxed);
-    out.channel = rec.channel.load (std::memory_order_relaxed);
-    out.program = rec.program.load (std::memory_order_relaxed);
+    // Acquire loads pair with the writer's release stores: a field of a newer note brings its
+    // count with it, so a copy the writer lapped is dropped below.
+    out.start = rec.start.load (std::memory_order_acquire);
+    out.end = rec.end.load (std::memory_order_acquire);
+    out.note = rec.note.load (std::memory_order_acquire);
+    out.velocity = rec.velocity.load (std::memory_order_acquire);
+    out.channel = rec.channel.load (std::memory_order_acquire);
+    out.program = rec.program.load (std::memory_order_acquire);
 
-    // Dropped if the writer lapped the ring while we copied.
-    std::atomic_thread_fence (std::memory_order_acquire);
     return playedCount.load (std::memory_order_acquire) - index < playedRingSize;
+}
+
+std::vector<PlayedNoteCopy> Game::copyPlayed() const
+{
+    const std::int64_t count = playedCount.load (std::memory_order_acquire);
+    const std::int64_t first = std::max ((std::int64_t) 0, count - playedRingSize);
+
+    std::vector<PlayedNoteCopy> notes;
+    notes.reserve ((size_t) (count - first));
+    for (std::int64_t i = first; i < count; ++i)
+    {
+        PlayedNoteCopy note;
+        if (readPlayed (i, note))
+            notes.push_back (note);
+    }
+    return notes;
 }
 
 //==============================================================================

@@ -101,6 +101,12 @@ public:
         copying. Any thread. */
     bool readPlayed (std::int64_t index, PlayedNoteCopy& out) const noexcept;
 
+    /** Copies the notes still in the record, oldest first, from the indices
+        max(0, count - 32768) .. count - 1 for the count read on entry. Each copied note is one
+        consistent record: the slot the next note overwrites, and any record overwritten while
+        it was copied, are left out. Any thread but the audio thread; allocates. */
+    std::vector<PlayedNoteCopy> copyPlayed() const;
+
     //==============================================================================
     // The control tick and the steps it runs.
     void controlTick (int position) noexcept;

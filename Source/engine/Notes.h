@@ -65,8 +65,9 @@ struct NoteHandle
 static_assert (sizeof (NoteHandle) == 24, "NoteHandle is a 24-byte record");
 
 /** One entry of the note record, read without a lock by the export.
-    Every field is a relaxed atomic so a concurrent reader never sees a torn value;
-    a reader re-checks playedCount after copying to drop records overwritten meanwhile. */
+    Every field is an atomic, stored with release and loaded with acquire, so a concurrent
+    reader never sees a torn value; it re-checks playedCount after copying to drop records
+    overwritten meanwhile. */
 struct PlayedNote
 {
     std::atomic<double> start { 0.0 };
