@@ -1248,6 +1248,24 @@ vec3 lights(vec3 col, vec3 ro, vec3 rd, float tmax)
     return col;
 }
 
+// Narrows a ground crossing between a (above) and b (below) by n halvings; returns b and
+// leaves the kind, fade and rel of the ground there.
+float bisect(vec3 ro, vec3 rd, float a, float b, int n, out float kind, out float fade, out float rel)
+{
+    for (int j = 0; j < 6; j++)
+    {
+        if (j >= n) break;
+        float m = 0.5 * (a + b);
+        vec3 q = ro + rd * m;
+        gPy = q.y;
+        if (q.y < th(q.xz)) b = m; else a = m;
+    }
+    vec3 q = ro + rd * b;
+    gPy = q.y;
+    terr(q.xz, kind, fade, rel);
+    return b;
+}
+
 // ---- land march: (t, hit) with hit 1 land, 2 tree, 0 none; kind, fade, rel of the hit
 vec2 landMarch(vec3 ro, vec3 rd, float t0, float tEnd, bool trees, out float kind, out float fade, out float rel, out float mat)
 {
@@ -1262,18 +1280,7 @@ vec2 landMarch(vec3 ro, vec3 rd, float t0, float tEnd, bool trees, out float kin
         float above = p.y - g;
         if (above < 0.0)
         {
-            float a = tp, b = t;
-            for (int j = 0; j < 5; j++)
-            {
-                float m = 0.5 * (a + b);
-                vec3 q = ro + rd * m;
-                gPy = q.y;
-                if (q.y < th(q.xz)) b = m; else a = m;
-            }
-            vec3 q = ro + rd * b;
-            gPy = q.y;
-            terr(q.xz, kind, fade, rel);
-            return vec2(b, 1.0);
+            return vec2(bisect(ro, rd, tp, t, 5, kind, fade, rel), 1.0);
         }
         float cap = 1e9;
         if (trees && !gFar && t < 190.0 && above < 11.0 && (isForest(k) || (k > 6.5 && k < 7.5)))
@@ -1299,18 +1306,7 @@ vec2 landMarch(vec3 ro, vec3 rd, float t0, float tEnd, bool trees, out float kin
         float above = p.y - th(p.xz);
         if (above < 0.0)
         {
-            float a = tp, b = t;
-            for (int j = 0; j < 6; j++)
-            {
-                float m = 0.5 * (a + b);
-                vec3 q = ro + rd * m;
-                gPy = q.y;
-                if (q.y < th(q.xz)) b = m; else a = m;
-            }
-            vec3 q = ro + rd * b;
-            gPy = q.y;
-            terr(q.xz, kind, fade, rel);
-            return vec2(b, 1.0);
+            return vec2(bisect(ro, rd, tp, t, 6, kind, fade, rel), 1.0);
         }
         tp = t;
         t = min(t + max(0.6, 0.5 * above) + 0.02 * t, tEnd);
@@ -1332,18 +1328,7 @@ float reflMarch(vec3 ro, vec3 rd, out float kind, out float fade, out float rel)
         float above = p.y - th(p.xz);
         if (above < 0.0)
         {
-            float a = tp, b = t;
-            for (int j = 0; j < 4; j++)
-            {
-                float m = 0.5 * (a + b);
-                vec3 q = ro + rd * m;
-                gPy = q.y;
-                if (q.y < th(q.xz)) b = m; else a = m;
-            }
-            vec3 q = ro + rd * b;
-            gPy = q.y;
-            terr(q.xz, kind, fade, rel);
-            return b;
+            return bisect(ro, rd, tp, t, 4, kind, fade, rel);
         }
         tp = t;
         t += max(0.8, 0.5 * above) + 0.01 * t;
