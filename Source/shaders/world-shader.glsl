@@ -37,6 +37,9 @@ uniform float uGk;
 const vec3 PAPER = vec3(0.98, 0.976, 0.965);
 const vec2 WS = vec2(63000.0, 42000.0);
 
+// Zero, but not known to the compiler: loops that start at gZ are kept as loops instead of
+// being unrolled at every inlined call, which keeps the driver's compile short.
+int gZ = 0;
 float gNear = 1e9;
 float gSeed = 0.0;
 bool gBare = false;
@@ -78,7 +81,7 @@ float fbm(vec2 p)
 {
     float s = 0.0;
     float a = 0.5;
-    for (int i = 0; i < 5; i++) { s += vn(p) * a; p = ROT(p) + vec2(1.3, 7.1); a *= 0.5; }
+    for (int i = gZ; i < 5; i++) { s += vn(p) * a; p = ROT(p) + vec2(1.3, 7.1); a *= 0.5; }
     return s;
 }
 
@@ -86,7 +89,7 @@ float ridge(vec2 p)
 {
     float s = 0.0;
     float a = 0.5;
-    for (int i = 0; i < 6; i++)
+    for (int i = gZ; i < 6; i++)
     {
         float n = 1.0 - abs(2.0 * vn(p) - 1.0);
         s += n * n * a;
@@ -112,7 +115,7 @@ float fbm3(vec3 p)
 {
     float s = 0.0;
     float a = 0.5;
-    for (int i = 0; i < 4; i++) { s += vn3(p) * a; p = 2.03 * p + vec3(1.7, 9.2, 3.1); a *= 0.5; }
+    for (int i = gZ; i < 4; i++) { s += vn3(p) * a; p = 2.03 * p + vec3(1.7, 9.2, 3.1); a *= 0.5; }
     return s;
 }
 
@@ -136,7 +139,7 @@ float cfbm(vec2 p)
     p = vec2(0.8 * p.x - 0.6 * p.y, 0.6 * p.x + 0.8 * p.y) + vec2(19.1, 7.3);
     float s = 0.0;
     float a = 0.5;
-    for (int i = 0; i < 4; i++) { s += gn(p) * a; p = ROT(p) + vec2(1.3, 7.1); a *= 0.5; }
+    for (int i = gZ; i < 4; i++) { s += gn(p) * a; p = ROT(p) + vec2(1.3, 7.1); a *= 0.5; }
     return clamp(0.5 + 1.15 * s, 0.0, 1.0);
 }
 
@@ -163,6 +166,20 @@ float smin(float a, float b, float k)
 }
 
 vec2 pmin(vec2 a, vec2 b) { return a.x < b.x ? a : b; }
+
+// Sample i (0..5) of a central difference: +x, -x, +y, -y, +z, -z.
+vec3 sixOffset(int i, float e)
+{
+    vec3 o = i < 2 ? vec3(e, 0.0, 0.0) : (i < 4 ? vec3(0.0, e, 0.0) : vec3(0.0, 0.0, e));
+    return (i == 1 || i == 3 || i == 5) ? -o : o;
+}
+
+// Adds sample i of a central difference to the gradient g.
+vec3 sixAdd(vec3 g, int i, float v)
+{
+    float s = (i == 1 || i == 3 || i == 5) ? -v : v;
+    return g + (i < 2 ? vec3(s, 0.0, 0.0) : (i < 4 ? vec3(0.0, s, 0.0) : vec3(0.0, 0.0, s)));
+}
 
 float sdBox(vec3 p, vec3 b)
 {
@@ -257,7 +274,7 @@ float terr(vec2 q, out float kind, out float fade, out float rel)
     vec4 I = vec4(0.0), J = vec4(0.0);
     bool won = false;
     float shape = 0.0;
-    for (int i = 0; i < 12; i++)
+    for (int i = gZ; i < 12; i++)
     {
         if (i >= uN) break;
         vec2 d = q - uI[i].xy;
@@ -307,7 +324,7 @@ vec2 landSpan(vec3 ro, vec3 rd, float tmax)
     vec2 sp = vec2(1e9, -1.0);
     vec2 dir = rd.xz;
     float dd = dot(dir, dir);
-    for (int i = 0; i < 12; i++)
+    for (int i = gZ; i < 12; i++)
     {
         if (i >= uN) break;
         if (dd < 1e-10) break;
@@ -463,7 +480,7 @@ float shadow(vec3 p)
     if (sp.y < 0.0) return 1.0;
     float s = 1.0;
     float t = max(2.0, sp.x);
-    for (int i = 0; i < 28; i++)
+    for (int i = gZ; i < 28; i++)
     {
         vec3 q = p + uSun * t;
         if (q.y > 320.0 || t > sp.y) break;
@@ -479,10 +496,14 @@ float shadow(vec3 p)
 vec3 landNormal(vec3 p, float e)
 {
     gPy = -1e9;
-    float h = th(p.xz);
-    float hx = th(p.xz + vec2(e, 0.0));
-    float hz = th(p.xz + vec2(0.0, e));
-    return normalize(vec3(h - hx, e, h - hz));
+    vec3 h = vec3(0.0);
+    for (int i = gZ; i < 3; i++)
+    {
+        vec2 o = i == 1 ? vec2(e, 0.0) : (i == 2 ? vec2(0.0, e) : vec2(0.0));
+        float v = th(p.xz + o);
+        if (i == 0) h.x = v; else if (i == 1) h.y = v; else h.z = v;
+    }
+    return normalize(vec3(h.x - h.y, e, h.x - h.z));
 }
 
 vec3 shadeLand(vec3 p, float t, float kind, float fade, float rel, bool shadows)
@@ -550,10 +571,9 @@ vec3 crownCol(vec3 n, vec2 w, float y)
 
 vec3 shadeTree(vec3 p, float mat)
 {
-    vec2 e = vec2(0.03, 0.0);
-    vec3 n = normalize(vec3(treeSD(p + e.xyy).x - treeSD(p - e.xyy).x,
-                            treeSD(p + e.yxy).x - treeSD(p - e.yxy).x,
-                            treeSD(p + e.yyx).x - treeSD(p - e.yyx).x));
+    vec3 g = vec3(0.0);
+    for (int i = gZ; i < 6; i++) g = sixAdd(g, i, treeSD(p + sixOffset(i, 0.03)).x);
+    vec3 n = normalize(g);
     vec2 w = mod(uCam.xz + p.xz, WS);
     vec3 alb = mat < 30.5 ? vec3(0.36, 0.29, 0.17) * (0.8 + 0.4 * vn(vec2(3.0 * p.y, 2.0 * w.x))) : crownCol(n, w, p.y);
     return alb * (ambCol() * (0.55 + 0.45 * n.y) + lightCol() * max(dot(n, uSun), 0.0) * 1.05);
@@ -581,7 +601,7 @@ vec2 lmVent(vec3 q)
     float lava = max(length(q.xz) - 0.47, abs(q.y - 0.82) - 0.04);
     gGlow += 0.0025 * exp(-3.0 * max(lava, 0.0));
     r = pmin(r, vec2(lava, 43.0));
-    for (int k = 0; k < 5; k++)
+    for (int k = gZ; k < 5; k++)
     {
         float ph = fract(uT / 12.5 + float(k) / 5.0);
         vec3 c = vec3(0.4 * sin(3.0 * ph + float(k)), 1.3 + 8.0 * ph, 0.3 * cos(2.0 * ph + float(k)));
@@ -595,7 +615,7 @@ vec2 lmCoral(vec3 q, float seed)
     if (seed < 0.34)
     {
         float d = 1e9;
-        for (int k = 0; k < 5; k++)
+        for (int k = gZ; k < 5; k++)
         {
             float a = 1.2566 * float(k) + seed * 9.0;
             vec3 tip = vec3(0.55 * cos(a), 1.1 + 0.2 * sin(3.0 * a), 0.55 * sin(a));
@@ -706,12 +726,12 @@ vec2 lmSD(vec3 p)
     {
         float d = sdE(q - vec3(0.0, -0.3, 0.0), vec3(1.6, 1.25, 1.3));
         if (d < 0.6) d += 0.35 * (ridge(1.3 * q.xz + 1.7 * q.y + 13.0 * seed) - 0.4);
-        r = vec2(0.7 * d, 33.0);
+        r = vec2(0.45 * d, 33.0);
     }
     else if (kind < 3.5)
     {
         float d = 1e9;
-        for (int k = 0; k < 3; k++)
+        for (int k = gZ; k < 3; k++)
         {
             float fk = float(k);
             float h = 1.6 + 1.3 * hash(vec2(fk, seed * 31.0));
@@ -757,7 +777,7 @@ vec2 crMarch(vec3 ro, vec3 rd, float tmax)
     vec2 best = vec2(-1.0);
     float lim = tmax;
     gLmHit = -1;
-    for (int i = 0; i < 16; i++)
+    for (int i = gZ; i < 16; i++)
     {
         if (i >= uLn) break;
         vec2 bb = lmBall(uM[i].x) * uL[i].w;
@@ -772,7 +792,7 @@ vec2 crMarch(vec3 ro, vec3 rd, float tmax)
         gLa = uL[i];
         gLb = uM[i];
         float t = t0;
-        for (int k = 0; k < 60; k++)
+        for (int k = gZ; k < 60; k++)
         {
             vec2 h = lmSD(ro + rd * t);
             if (h.x < 0.0008 * t + 0.003) { if (t < lim) { lim = t; best = vec2(t, h.y); gLmHit = i; } break; }
@@ -799,10 +819,14 @@ vec3 crShade(vec3 p, vec3 rd, float mat, bool under, vec3 env)
     gLa = uL[gLmHit];
     gLb = uM[gLmHit];
     float glow = gGlow;
-    const vec2 k = vec2(1.0, -1.0);
     float e = 0.004 * gLa.w;
-    vec3 n = normalize(k.xyy * lmSD(p + k.xyy * e).x + k.yyx * lmSD(p + k.yyx * e).x
-                     + k.yxy * lmSD(p + k.yxy * e).x + k.xxx * lmSD(p + k.xxx * e).x);
+    vec3 g = vec3(0.0);
+    for (int i = gZ; i < 4; i++)
+    {
+        vec3 k = i == 0 ? vec3(1.0, -1.0, -1.0) : (i == 1 ? vec3(-1.0, -1.0, 1.0) : (i == 2 ? vec3(-1.0, 1.0, -1.0) : vec3(1.0)));
+        g += k * lmSD(p + k * e).x;
+    }
+    vec3 n = normalize(g);
     gGlow = glow;
     vec3 lq = p - gLa.xyz;
     lq.xz = r2(gLb.y, lq.xz);
@@ -867,7 +891,7 @@ float waveH(vec2 w)
     vec2 uv = 0.075 * mod(w, vec2(4000.0));
     uv.x *= 0.75;
     float f = 1.0, wt = 1.0, ch = 4.0, s = 0.0;
-    for (int i = 0; i < 4; i++)
+    for (int i = gZ; i < 4; i++)
     {
         s += (seaOct((uv + 0.55 * uT) * f, ch) + seaOct((uv - 0.55 * uT) * f, ch)) * wt;
         uv = ROT(uv);
@@ -886,7 +910,7 @@ vec3 swell(vec2 p, float t)
     p += vec2(sin(0.11 * p.y + 0.13 * t), cos(0.09 * p.x - 0.11 * t)) * 1.7 + vec2(m1 - 0.5, m2 - 0.5) * 5.0;
     float k = 0.55, a = 0.42, h = 0.0;
     vec2 sl = vec2(0.0);
-    for (int i = 0; i < 7; i++)
+    for (int i = gZ; i < 7; i++)
     {
         float fi = float(i);
         float an = 2.399 * fi + 0.6;
@@ -942,7 +966,7 @@ vec4 weather(vec3 ro, vec3 rd, float tmax)
     float T = 1.0;
     float jit = pixelHash();
     float sunF = pow(max(dot(rd, uSun), 0.0), 6.0);
-    for (int i = 0; i < 6; i++)
+    for (int i = gZ; i < 6; i++)
     {
         if (uCl[i].w < 0.5 || T < 0.02) continue;
         gC = vec3(uCl[i].x, 430.0, uCl[i].y);
@@ -963,14 +987,15 @@ vec4 weather(vec3 ro, vec3 rd, float tmax)
         float rk = storm ? 0.010 : 0.006;
         float dt = (bx.y - bx.x) / 30.0;
         float t = bx.x + jit * dt;
-        for (int k = 0; k < 30; k++)
+        for (int k = gZ; k < 30; k++)
         {
             if (T < 0.02) break;
             vec3 p = ro + rd * t;
             float d = cDen(p);
             if (d > 0.01)
             {
-                float l = cDen(p + uSun * 0.12 * R) + cDen(p + uSun * 0.24 * R);
+                float l = 0.0;
+                for (int j = gZ + 1; j <= 2; j++) l += cDen(p + uSun * 0.12 * R * float(j));
                 float lit = exp(-1.5 * l);
                 vec3 c = mix(bot, top, 0.85 * lit + 0.15 * smoothstep(-0.3 * R, 0.3 * R, p.y - 430.0))
                        + vec3(1.0, 0.75, 0.5) * 0.4 * sunF * lit * day;
@@ -998,13 +1023,13 @@ vec4 weather(vec3 ro, vec3 rd, float tmax)
         float tm = min(tmax, 1600.0);
         float dt = tm / 24.0;
         float t = jit * dt;
-        for (int k = 0; k < 24; k++)
+        for (int k = gZ; k < 24; k++)
         {
             vec3 p = ro + rd * t;
             if (p.y < 90.0)
             {
                 float fp = 0.0;
-                for (int j = 0; j < 3; j++)
+                for (int j = gZ; j < 3; j++)
                     fp = max(fp, (1.0 - smoothstep(0.55, 1.0, length(p.xz - uFgs[j].xy) / uFgs[j].z)) * uFgs[j].w);
                 if (fp > 0.0)
                 {
@@ -1025,7 +1050,7 @@ vec4 weather(vec3 ro, vec3 rd, float tmax)
 float cloudCover(vec2 p)
 {
     float cv = 0.0;
-    for (int i = 0; i < 6; i++)
+    for (int i = gZ; i < 6; i++)
     {
         if (uCl[i].w < 0.5) continue;
         cv = max(cv, 1.0 - smoothstep(0.45, 1.0, length(p - uCl[i].xy) / uCl[i].z));
@@ -1046,10 +1071,10 @@ float segDist(vec3 ro, vec3 rd, vec3 a, vec3 b, out float ta)
 
 vec3 bolt(vec3 ro, vec3 rd)
 {
-    vec3 top = uB + vec3(0.0, 430.0 - 0.25 * uCR, 0.0);
+    vec3 top = uB + vec3(0.0, uC.y - 0.25 * uCR, 0.0);
     vec3 prev = top;
     vec3 add = vec3(0.0);
-    for (int i = 1; i <= 9; i++)
+    for (int i = gZ + 1; i <= 9; i++)
     {
         float s = float(i) / 9.0;
         vec3 p = mix(top, uB, s);
@@ -1086,7 +1111,7 @@ float splash1(vec3 p, vec4 s)
         if (wall < 0.2) wall += 0.02 * z * (fbm3(6.0 * q / z) - 0.5);
         d = min(d, wall);
     }
-    for (int i = 0; i < 26; i++)
+    for (int i = gZ; i < 26; i++)
     {
         float fi = float(i);
         float hd = 0.2417 * fi + 0.5 * hash(vec2(fi, s.x));
@@ -1102,7 +1127,7 @@ float splash1(vec3 p, vec4 s)
 float spSD(vec3 p)
 {
     float d = 1e9;
-    for (int i = 0; i < 3; i++) d = min(d, splash1(p, uSp[i]));
+    for (int i = gZ; i < 3; i++) d = min(d, splash1(p, uSp[i]));
     return d;
 }
 
@@ -1110,7 +1135,7 @@ float spSD(vec3 p)
 float spMarch(vec3 ro, vec3 rd, float tmax)
 {
     bool near = false;
-    for (int i = 0; i < 3; i++)
+    for (int i = gZ; i < 3; i++)
     {
         vec4 s = uSp[i];
         if (s.z < 0.0 || s.z > 3.2 || s.w <= 0.0) continue;
@@ -1121,7 +1146,7 @@ float spMarch(vec3 ro, vec3 rd, float tmax)
     }
     if (!near) return -1.0;
     float t = 0.2;
-    for (int k = 0; k < 64; k++)
+    for (int k = gZ; k < 64; k++)
     {
         float d = spSD(ro + rd * t);
         if (d < 0.002 * t + 0.004) return t;
@@ -1133,8 +1158,9 @@ float spMarch(vec3 ro, vec3 rd, float tmax)
 
 vec3 shadeSplash(vec3 p, vec3 rd)
 {
-    vec2 e = vec2(0.01, 0.0);
-    vec3 n = normalize(vec3(spSD(p + e.xyy) - spSD(p - e.xyy), spSD(p + e.yxy) - spSD(p - e.yxy), spSD(p + e.yyx) - spSD(p - e.yyx)));
+    vec3 g = vec3(0.0);
+    for (int i = gZ; i < 6; i++) g = sixAdd(g, i, spSD(p + sixOffset(i, 0.01)));
+    vec3 n = normalize(g);
     vec3 c = mix(vec3(0.60, 0.76, 0.82), vec3(0.97, 0.99, 0.99), clamp(0.4 + 0.6 * dot(n, uSun) + 0.3 * n.y, 0.0, 1.0))
            + 0.25 * pow(max(dot(reflect(rd, n), uSun), 0.0), 30.0);
     return c * mix(vec3(0.40, 0.45, 0.62), vec3(1.0), clamp(uEnv.x, 0.0, 1.0)) * (1.0 - 0.35 * uEnv.w);
@@ -1146,7 +1172,7 @@ vec3 drift(vec3 col, vec3 ro, vec3 rd, float cy, float tSurf, float kind)
     float amt = uPrec.x;
     bool snow = kind < 0.5;
     float d = snow ? 2.6 : 1.6;
-    for (int i = 0; i < 6; i++)
+    for (int i = gZ; i < 6; i++)
     {
         float fi = float(i);
         float t = d / max(dot(rd, uF), 0.2);
@@ -1190,13 +1216,13 @@ float rayPoint(vec3 ro, vec3 rd, vec3 p, out float tb)
 
 vec3 lights(vec3 col, vec3 ro, vec3 rd, float tmax)
 {
-    for (int i = 0; i < 12; i++)
+    for (int i = gZ; i < 12; i++)
     {
         if (i >= uGn) break;
         vec4 g = uG[i];
         if (uGk < 1.5)
         {
-            for (int n = 0; n < 5; n++)
+            for (int n = gZ; n < 5; n++)
             {
                 float fn = float(n);
                 vec3 p = g.xyz + vec3(3.0 * sin(0.7 * uT + 2.0 * fn + g.w), 0.8 * sin(1.1 * uT + fn) + 0.3 * fn, 3.0 * cos(0.5 * uT + 1.7 * fn + g.w));
@@ -1219,7 +1245,7 @@ vec3 lights(vec3 col, vec3 ro, vec3 rd, float tmax)
         }
         else
         {
-            for (int n = 0; n < 3; n++)
+            for (int n = gZ; n < 3; n++)
             {
                 float fn = float(n);
                 float ph = g.w + 1.7 * fn;
@@ -1252,7 +1278,7 @@ vec3 lights(vec3 col, vec3 ro, vec3 rd, float tmax)
 // leaves the kind, fade and rel of the ground there.
 float bisect(vec3 ro, vec3 rd, float a, float b, int n, out float kind, out float fade, out float rel)
 {
-    for (int j = 0; j < 6; j++)
+    for (int j = gZ; j < 6; j++)
     {
         if (j >= n) break;
         float m = 0.5 * (a + b);
@@ -1271,17 +1297,15 @@ vec2 landMarch(vec3 ro, vec3 rd, float t0, float tEnd, bool trees, out float kin
 {
     float t = t0, tp = t0;
     kind = 9.0; fade = 1.0; rel = 9.0; mat = 0.0;
-    for (int i = 0; i < 240; i++)
+    int halvings = 0;
+    for (int i = gZ; i < 240; i++)
     {
         vec3 p = ro + rd * t;
         gPy = p.y;
         float k, f, r;
         float g = terr(p.xz, k, f, r);
         float above = p.y - g;
-        if (above < 0.0)
-        {
-            return vec2(bisect(ro, rd, tp, t, 5, kind, fade, rel), 1.0);
-        }
+        if (above < 0.0) { halvings = 5; break; }
         float cap = 1e9;
         if (trees && !gFar && t < 190.0 && above < 11.0 && (isForest(k) || (k > 6.5 && k < 7.5)))
         {
@@ -1298,20 +1322,18 @@ vec2 landMarch(vec3 ro, vec3 rd, float t0, float tEnd, bool trees, out float kin
         t = min(t + st, tEnd);
     }
     // Out of steps short of the limit: carry on with longer steps.
-    for (int i = 0; i < 64; i++)
+    for (int i = gZ; i < 64; i++)
     {
-        if (t >= tEnd) break;
+        if (halvings > 0 || t >= tEnd) break;
         vec3 p = ro + rd * t;
         gPy = p.y;
         float above = p.y - th(p.xz);
-        if (above < 0.0)
-        {
-            return vec2(bisect(ro, rd, tp, t, 6, kind, fade, rel), 1.0);
-        }
+        if (above < 0.0) { halvings = 6; break; }
         tp = t;
         t = min(t + max(0.6, 0.5 * above) + 0.02 * t, tEnd);
     }
-    return vec2(t, 0.0);
+    if (halvings == 0) return vec2(t, 0.0);
+    return vec2(bisect(ro, rd, tp, t, halvings, kind, fade, rel), 1.0);
 }
 
 // Land met by a reflected ray (high quality): 48 steps within 1400; t or -1.
@@ -1321,7 +1343,7 @@ float reflMarch(vec3 ro, vec3 rd, out float kind, out float fade, out float rel)
     vec2 sp = landSpan(ro, rd, 1400.0);
     if (sp.y < sp.x) return -1.0;
     float t = max(sp.x, 0.5), tp = t;
-    for (int i = 0; i < 48; i++)
+    for (int i = gZ; i < 48; i++)
     {
         vec3 p = ro + rd * t;
         gPy = p.y;
@@ -1342,11 +1364,11 @@ float dOf(float t) { return sqrt(clamp(t / 2000.0, 0.0, 1.0)); }
 // ---- bubbles under water
 vec3 bubbles(vec3 col, vec3 ro, vec3 rd, float tmax)
 {
-    for (int i = 0; i < 8; i++)
+    for (int i = gZ; i < 8; i++)
     {
         vec4 pf = uPf[i];
         if (pf.w < 0.0) continue;
-        for (int k = 0; k < 6; k++)
+        for (int k = gZ; k < 6; k++)
         {
             vec2 h = vec2(float(i) + 0.5, float(k) + 0.25);
             float life = 2.4 + 1.8 * hash(h);
@@ -1366,7 +1388,7 @@ vec3 bubbles(vec3 col, vec3 ro, vec3 rd, float tmax)
     }
     if (uBub.w >= 0.0 && uBub.w < 4.0)
     {
-        for (int k = 0; k < 16; k++)
+        for (int k = gZ; k < 16; k++)
         {
             vec2 h = vec2(float(k) + 0.7, 9.3);
             float a = uBub.w;
@@ -1391,12 +1413,13 @@ vec3 aboveWater(vec3 rd, float cy, out float dz)
     bool hq = uQ > 0.5;
     vec3 ro = vec3(0.0, cy, 0.0);
     vec3 col = sky(rd);
+    vec3 hz = hazeCol(rd);
     dz = 1.0;
     float tS = 1e9;
     if (rd.y < -0.0005)
     {
         tS = cy / -rd.y;
-        for (int i = 0; i < 5; i++) tS = max(0.2, (cy - waveH(uCam.xz + tS * rd.xz)) / -rd.y);
+        for (int i = gZ; i < 5; i++) tS = max(0.2, (cy - waveH(uCam.xz + tS * rd.xz)) / -rd.y);
     }
     float vis = (1700.0 + 2.2 * cy) * (1.0 - 0.86 * fog) * (1.0 - 0.45 * gloom);
     float lim = min(tS, vis);
@@ -1410,20 +1433,22 @@ vec3 aboveWater(vec3 rd, float cy, out float dz)
 
     float tLm = hit.y > 0.5 ? hit.x : min(tS + 14.0, vis);
     vec2 lm = crMarch(ro, rd, tLm);
+    vec3 lmCol = vec3(0.0);
+    if (lm.x > 0.0) lmCol = crShade(ro + rd * lm.x, rd, lm.y, false, vec3(0.0));
     float glowKeep = gGlow;
     float tSurf = 1e9;
 
     if (hit.y > 1.5)
     {
         vec3 p = ro + rd * hit.x;
-        col = mix(shadeTree(p, mat), hazeCol(rd), haze(hit.x, ro, rd, vis));
+        col = mix(shadeTree(p, mat), hz, haze(hit.x, ro, rd, vis));
         dz = dOf(hit.x);
         tSurf = hit.x;
     }
     else if (hit.y > 0.5)
     {
         vec3 p = ro + rd * hit.x;
-        col = mix(shadeLand(p, hit.x, kind, fade, rel, hq), hazeCol(rd), haze(hit.x, ro, rd, vis));
+        col = mix(shadeLand(p, hit.x, kind, fade, rel, hq), hz, haze(hit.x, ro, rd, vis));
         dz = dOf(hit.x);
         tSurf = hit.x;
     }
@@ -1435,14 +1460,21 @@ vec3 aboveWater(vec3 rd, float cy, out float dz)
         float dep = -th(p.xz);
         vec3 base = mix(vec3(0.34, 0.62, 0.62), vec3(0.12, 0.34, 0.44), 1.0 - exp(-max(dep, 0.0) / 9.0));
         float e = 0.35;
-        float h0 = waveH(w);
-        vec3 n = normalize(vec3(h0 - waveH(w + vec2(e, 0.0)), e, h0 - waveH(w + vec2(0.0, e))));
+        vec3 wh = vec3(0.0), rh = vec3(0.0);
         vec2 rw = mod(w, vec2(2000.0)) * 0.08;
         vec2 rp = rw + uT * vec2(0.05, 0.03) * 0.08;
         vec2 rq = rw + uT * vec2(-0.04, 0.0) * 0.08;
-        float r0 = fbm(rp) + fbm(rq);
+        for (int i = gZ; i < 3; i++)
+        {
+            vec2 o = i == 1 ? vec2(1.0, 0.0) : (i == 2 ? vec2(0.0, 1.0) : vec2(0.0));
+            float v = waveH(w + e * o);
+            float r = fbm(rp + 0.1 * o) + fbm(rq + 0.1 * o);
+            if (i == 0) { wh.x = v; rh.x = r; } else if (i == 1) { wh.y = v; rh.y = r; } else { wh.z = v; rh.z = r; }
+        }
+        float h0 = wh.x;
+        vec3 n = normalize(vec3(wh.x - wh.y, e, wh.x - wh.z));
         float rs = 0.07 + 0.12 * gloom;
-        n = normalize(n + rs * vec3(r0 - fbm(rp + vec2(0.1, 0.0)) - fbm(rq + vec2(0.1, 0.0)), 0.0, r0 - fbm(rp + vec2(0.0, 0.1)) - fbm(rq + vec2(0.0, 0.1))) * 10.0 * 0.1);
+        n = normalize(n + rs * vec3(rh.x - rh.y, 0.0, rh.x - rh.z));
         float fres = 0.10 + 0.90 * pow(1.0 - clamp(-rd.y, 0.0, 1.0), 5.0);
         vec3 rf = reflect(rd, n);
         rf.y = abs(rf.y);
@@ -1467,7 +1499,7 @@ vec3 aboveWater(vec3 rd, float cy, out float dz)
         if (lm.x > tS)
         {
             vec3 lp = ro + rd * lm.x;
-            water = mix(water, crShade(lp, rd, lm.y, false, vec3(0.0)), 0.85 * exp(-max(-lp.y, 0.0) / 2.2));
+            water = mix(water, lmCol, 0.85 * exp(-max(-lp.y, 0.0) / 2.2));
         }
         if (uPrec.x > 0.01 && uPrec.y < 0.5)
         {
@@ -1486,7 +1518,7 @@ vec3 aboveWater(vec3 rd, float cy, out float dz)
             water *= 1.0 + 0.55 * gloom * clamp(h0 / A, -1.0, 1.0);
             water = mix(water, vec3(0.95), gloom * smoothstep(0.25 * A, 0.6 * A, h0) * 0.8);
         }
-        col = mix(water, hazeCol(rd), seaHaze * haze(tS, ro, rd, vis));
+        col = mix(water, hz, seaHaze * haze(tS, ro, rd, vis));
         dz = dOf(tS);
         tSurf = tS;
     }
@@ -1494,7 +1526,7 @@ vec3 aboveWater(vec3 rd, float cy, out float dz)
     if (lm.x > 0.0 && lm.x < tSurf)
     {
         vec3 lp = ro + rd * lm.x;
-        col = mix(crShade(lp, rd, lm.y, false, vec3(0.0)), hazeCol(rd), haze(lm.x, ro, rd, vis));
+        col = mix(lmCol, hz, haze(lm.x, ro, rd, vis));
         dz = dOf(lm.x);
         tSurf = lm.x;
     }
@@ -1584,7 +1616,7 @@ vec3 belowWater(vec3 rd, float cy, out float dz)
     // The floor.
     float t = 0.5;
     float tf = -1.0;
-    for (int i = 0; i < 70; i++)
+    for (int i = gZ; i < 70; i++)
     {
         vec3 p = ro + rd * t;
         gPy = p.y;
@@ -1596,18 +1628,20 @@ vec3 belowWater(vec3 rd, float cy, out float dz)
     if (tf > 0.0)
     {
         vec3 p = ro + rd * tf;
-        gPy = -1e9;
-        float h = th(p.xz);
-        vec3 n = normalize(vec3(h - th(p.xz + vec2(0.6, 0.0)), 0.6, h - th(p.xz + vec2(0.0, 0.6))));
+        vec3 n = landNormal(p, 0.6);
         vec2 w = mod(uCam.xz + p.xz, WS);
         vec3 c = mix(vec3(0.78, 0.74, 0.60), vec3(0.40, 0.46, 0.44), smoothstep(0.15, 0.5, 1.0 - n.y))
                * (0.74 + 0.34 * cfbm(0.33 * w) + 0.16 * cfbm(1.9 * w + 3.0));
         float depth = max(-p.y, 0.0);
         vec2 s0 = mod(w, vec2(4000.0)) - 0.3 * depth * uSun.xz;
         float spread = 0.42 * clamp(depth, 1.0, 16.0) + 0.5;
-        vec2 m0 = s0 + spread * swell(s0, uT).xz;
-        vec2 mx = s0 + vec2(0.3, 0.0) + spread * swell(s0 + vec2(0.3, 0.0), uT).xz;
-        vec2 mz = s0 + vec2(0.0, 0.3) + spread * swell(s0 + vec2(0.0, 0.3), uT).xz;
+        vec2 m0 = vec2(0.0), mx = vec2(0.0), mz = vec2(0.0);
+        for (int i = gZ; i < 3; i++)
+        {
+            vec2 o = i == 1 ? vec2(0.3, 0.0) : (i == 2 ? vec2(0.0, 0.3) : vec2(0.0));
+            vec2 m = s0 + o + spread * swell(s0 + o, uT).xz;
+            if (i == 0) m0 = m; else if (i == 1) mx = m; else mz = m;
+        }
         float det = ((mx.x - m0.x) * (mz.y - m0.y) - (mx.y - m0.y) * (mz.x - m0.x)) / 0.09;
         float caus = min(1.0 / (abs(det) + 0.22), 3.6) * 0.42;
         c *= 1.6 * deep + 0.12 + vec3(0.6, 0.9, 0.85) * 0.55 * caus * max(n.y, 0.0) * (1.0 - dp);
@@ -1634,6 +1668,7 @@ vec3 belowWater(vec3 rd, float cy, out float dz)
 void main()
 {
     vec2 uv = (2.0 * gl_FragCoord.xy - uRes) / uRes.y;
+    gZ = uN < -1 ? 1 : 0;
     gGlow = 0.0;
     vec3 rd = normalize(uF + 0.85 * uv.x * uR + 0.85 * uv.y * uU);
     vec2 X = mod(uCam.xz + 2.2 * rd.xz, WS);

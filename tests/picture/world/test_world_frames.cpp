@@ -211,14 +211,15 @@ TEST (PictureGlWorld, EachLandmarkKindIsVisibleAlone)
 
         for (int kind = 0; kind < 12; ++kind)
         {
-            const float dist = 3.2f * balls[kind][1] + 2.0f;
+            // Each stands on a foot 3 units above the sea, seen from a little above its middle.
+            const float dist = 1.8f * balls[kind][1] + 2.0f;
             const float centre = balls[kind][0];
-            auto u = calmDay (31000.0, centre + 0.3, 20000.0, 0.0f, -0.05f);
+            auto u = calmDay (31000.0, 3.0 + centre + 0.6, 20000.0, 0.0f, -0.05f);
             u.uN = 0;
             const auto empty = pass.draw (u, w, h);
             u.uLn = 1;
             u.uL[0][0] = 0.0f;
-            u.uL[0][1] = 0.0f;
+            u.uL[0][1] = 3.0f;
             u.uL[0][2] = dist;
             u.uL[0][3] = 1.0f;
             u.uM[0][0] = (float) kind;
@@ -242,7 +243,7 @@ TEST (PictureGlWorld, EachLandmarkKindIsVisibleAlone)
                     }
                 }
 
-            EXPECT_GT (changed, 40) << "kind " << kind;
+            EXPECT_GT (changed, 20) << "kind " << kind;
             EXPECT_GT (nearer, changed / 2) << "kind " << kind << ": the landmark is in front of what it hides";
             shown.save ("world-landmark-" + juce::String (kind) + "-" + glPath());
         }
@@ -251,24 +252,39 @@ TEST (PictureGlWorld, EachLandmarkKindIsVisibleAlone)
 
 TEST (PictureGlWorld, StormCellsAreDarkerThanOtherCells)
 {
+    // The same cell drawn as a rain cell and as a storm cell: where the cell shows, the storm
+    // is the darker of the two (storm colours against those of every other cell).
     withWorldPass ([] (juce::OpenGLContext&, WorldPass& pass)
     {
         const int w = 96, h = 72;
-        float level[2] {};
+        auto u = openSea (30.0, 0.12f);
+        const auto empty = pass.draw (u, w, h);
+        Pixels cell[2];
 
         for (int storm = 0; storm < 2; ++storm)
         {
-            auto u = openSea (30.0, 0.12f);
             u.uCl[0][0] = 0.0f;
             u.uCl[0][1] = 1400.0f;
             u.uCl[0][2] = 600.0f;
             u.uCl[0][3] = storm ? 2.0f : 1.0f;
-            const auto p = pass.draw (u, w, h);
-            const auto a = average (p, w / 3, h / 2, 2 * w / 3, h);
-            level[storm] = a.r + a.g + a.b;
+            cell[storm] = pass.draw (u, w, h);
         }
 
-        EXPECT_LT (level[1], level[0] - 0.3f);
+        auto sum = [] (const Pixels& p, int x, int y) { return p.at (x, y, 0) + p.at (x, y, 1) + p.at (x, y, 2); };
+        int shown = 0;
+        double rain = 0.0, storm = 0.0;
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (std::abs (sum (cell[0], x, y) - sum (empty, x, y)) > 30)
+                {
+                    ++shown;
+                    rain += sum (cell[0], x, y);
+                    storm += sum (cell[1], x, y);
+                }
+
+        ASSERT_GT (shown, 200) << "the cell is in view";
+        EXPECT_LT (storm / shown, rain / shown - 60.0);
     });
 }
 

@@ -47,8 +47,15 @@ TEST (WorldFrameTimes, PerSceneAndQuality)
 
     window.onRenderThread ([&] (juce::OpenGLContext& context, skerrows::Picture&)
     {
+        auto start = std::chrono::steady_clock::now();
         WorldPass pass (context, worldSource(), GlslPath::translated);
         ASSERT_TRUE (pass.ready()) << pass.log;
+        pass.draw (referenceScenes().front().uniforms, 1, 1);
+        glFinish();
+        std::printf ("compile and first 1 x 1 draw: %.0f ms\n\n",
+                     std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        if (std::getenv ("WORLD_COMPILE_ONLY") != nullptr)
+            return;
 
         // The default window (784) has a 536 x 480 game area: the world pass at 330 or 460 high.
         const struct { int quality, w, h; } sizes[] = { { 0, 369, 330 }, { 1, 514, 460 } };
