@@ -8,7 +8,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "engine/Snapshot.h"
+#include "engine/publish/Snapshot.h"
 #include "picture/frame/EffectState.h"
 #include "picture/frame/ShaderInputs.h"
 #include "world/Camera.h"

@@ -1,9 +1,11 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include "AppFolders.h"
 #include "SoundPack.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -49,6 +51,73 @@ namespace
 
         ok = true;
         return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+    }
+
+    // Whether XML text nests its elements at most maxDepth deep, counted as JUCE's parser
+    // would meet them (quoted attribute values, comments, CDATA and processing instructions
+    // skipped). Text it cannot follow, such as a declaration or an unterminated tag, counts
+    // as too deep: our own states hold neither.
+    bool nestsAtMost (std::string_view text, int maxDepth)
+    {
+        int depth = 0;
+        size_t i = 0;
+
+        auto skipPast = [&] (std::string_view end) {
+            const auto at = text.find (end, i);
+            if (at == std::string_view::npos)
+                return false;
+            i = at + end.size();
+            return true;
+        };
+
+        while ((i = text.find ('<', i)) != std::string_view::npos)
+        {
+            const auto rest = text.substr (i);
+            if (rest.substr (0, 2) == "<?")
+            {
+                if (! skipPast ("?>"))
+                    return false;
+                continue;
+            }
+            if (rest.substr (0, 4) == "<!--")
+            {
+                if (! skipPast ("-->"))
+                    return false;
+                continue;
+            }
+            if (rest.substr (0, 9) == "<![CDATA[")
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+                continue;
+            }
+            if (rest.substr (0, 2) == "<!")
+                return false;
+
+            size_t end = i + 1;
+            char quote = 0;
+            for (; end < text.size(); ++end)
+            {
+                const char c = text[end];
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (end >= text.size())
+                return false;
+
+            if (text[i + 1] == '/')
+                --depth;
+            else if (text[end - 1] != '/' && ++depth > maxDepth)
+                return false;
+
+            i = end + 1;
+        }
+
+        return true;
     }
 }
 
@@ -189,6 +258,15 @@ bool SkerrowsProcessor::saveWorldTo (const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
+    // A file that failed to load is the user's world all the same: moved aside, once,
+    // before anything is written over it. Should the move fail, nothing is written.
+    if (unreadWorlds.contains (file))
+    {
+        if (file.existsAsFile() && ! file.moveFileTo (unreadableWorldFor (file)))
+            return false;
+        unreadWorlds.removeFirstMatchingValue (file);
+    }
+
     // Written through a temporary file that replaces the target only once it is whole.
     juce::TemporaryFile temp (file);
     if (! temp.getFile().replaceWithData (record.get(), sizeof (skerrows::WorldRecord)))
@@ -197,19 +275,45 @@ bool SkerrowsProcessor::saveWorldTo (const juce::File& file)
     return temp.overwriteTargetFileWithTemporary();
 }
 
+namespace
+{
+    bool readWorldFile (const juce::File& file, skerrows::WorldRecord& record)
+    {
+        if (file == juce::File() || ! file.existsAsFile() || file.getSize() > SkerrowsProcessor::maxWorldFileSize)
+            return false;
+
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > SkerrowsProcessor::maxWorldFileSize)
+            return false;
+
+        return skerrows::WorldRecord::fromFileBytes (bytes.getData(), bytes.getSize(), record);
+    }
+}
+
+juce::File SkerrowsProcessor::unreadableWorldFor (const juce::File& file)
+{
+    const auto name = file.getFileNameWithoutExtension() + " (unreadable";
+    for (int n = 1; n <= 1000; ++n)
+    {
+        const auto aside = file.getSiblingFile (name + (n > 1 ? " " + juce::String (n) : juce::String()) + ")"
+                                                + file.getFileExtension());
+        if (! aside.exists())
+            return aside;
+    }
+    return {};
+}
+
 bool SkerrowsProcessor::loadWorldFrom (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxWorldFileSize)
-        return false;
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxWorldFileSize)
-        return false;
-
     auto record = std::make_unique<skerrows::WorldRecord>();
-    if (! skerrows::WorldRecord::fromFileBytes (bytes.getData(), bytes.getSize(), *record))
+    if (! readWorldFile (file, *record))
+    {
+        if (file.existsAsFile())
+            unreadWorlds.addIfNotAlreadyThere (file);
         return false;
+    }
 
+    unreadWorlds.removeFirstMatchingValue (file);
     game->stageWorld (*record);
     game->birdRequest.store (juce::jlimit (0, 6, (int) record->mode));
     game->tonicRequest.store (((record->tonic % 12) + 12) % 12);
@@ -230,7 +334,7 @@ bool SkerrowsProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 juce::AudioProcessorEditor* SkerrowsProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SkerrowsEditor (*this);
 }
 
 void SkerrowsProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -243,8 +347,19 @@ void SkerrowsProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || sizeInBytes > maxStateBytes)
         return;
+
+    // JUCE's XML parser recurses once per level, so the nesting of the very text
+    // getXmlFromBinary would parse is measured first.
+    if (sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto declared = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto length = std::min ((size_t) sizeInBytes - 8, declared);
+        if (! nestsAtMost (std::string_view (bytes + 8, length), maxStateDepth))
+            return;
+    }
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
@@ -253,6 +368,13 @@ void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid() || tree.getType() != apvts.state.getType())
         return;
+
+    // A value that is not a finite number leaves its parameter as it was.
+    for (auto child : tree)
+        if (child.hasType ("PARAM"))
+            if (auto* current = apvts.getRawParameterValue (child.getProperty ("id").toString()))
+                if (child.hasProperty ("value") && ! std::isfinite ((float) child.getProperty ("value")))
+                    child.setProperty ("value", current->load(), nullptr);
 
     apvts.replaceState (tree);
     const int size = tree.hasProperty ("editorSize") ? (int) tree.getProperty ("editorSize") : defaultEditorSize;

@@ -51,11 +51,23 @@ public:
     bool saveWorldTo (const juce::File& file);
 
     /** Reads, checks and stages a world file; a bad file is ignored and the current world
-        stays. Returns whether a world was staged. Message thread. */
+        stays. Returns whether a world was staged. A file that exists but fails is remembered:
+        the first saveWorldTo over it moves it to unreadableWorldFor (file) first. Message thread. */
     bool loadWorldFrom (const juce::File& file);
+
+    /** Where a world file that failed to load is moved before it is saved over: beside it,
+        "world (unreadable).skerrows" for "world.skerrows", else the first free of
+        "world (unreadable 2).skerrows" .. "(unreadable 1000)"; none when all are taken. */
+    static juce::File unreadableWorldFor (const juce::File& file);
 
     /** World files larger than this are not read. */
     static constexpr juce::int64 maxWorldFileSize = 1048576;
+
+    /** Host states larger than this are refused: ours is a few hundred bytes. */
+    static constexpr int maxStateBytes = 16384;
+    /** Host states nesting XML deeper than this are refused: ours is a root and its
+        parameters, two levels. */
+    static constexpr int maxStateDepth = 4;
 
     static constexpr int minEditorSize = 420;
     static constexpr int maxEditorSize = 1400;
@@ -90,6 +102,7 @@ private:
     OutputStage outputStage;
     std::vector<float> scratchL, scratchR;
     std::atomic<SkerrowsProcessor*>* ownerSlot = nullptr;
+    juce::Array<juce::File> unreadWorlds;   // files that failed to load, not yet moved aside
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkerrowsProcessor)
 };

@@ -1,7 +1,7 @@
 #include "SoundPack.h"
 
 #include "AppFolders.h"
-#include "engine/SampleBank.h"
+#include "engine/sampler/SampleBank.h"
 
 SkerrowsProcessor::SoundPack::SoundPack() : SoundPack (candidates()) {}
 
@@ -20,9 +20,17 @@ SkerrowsProcessor::SoundPack::SoundPack (const juce::Array<juce::File>& files)
         if (! file.loadFileAsData (block) || block.getSize() != (size_t) size)
             continue;
 
-        bytes.swapWith (block);
-        source = file;
-        return;
+        // A file that fails the header test never hides a bank at a later place; it is kept
+        // only while no later file passes.
+        const bool passes = skerrows::SampleBank().attach (block.getData(), block.getSize());
+        if (passes || source == juce::File())
+        {
+            bytes.swapWith (block);
+            source = file;
+        }
+
+        if (passes)
+            return;
     }
 }
 

@@ -14,7 +14,8 @@ public:
     SoundPack();
 
     /** Loads the first of these files that exists, is not a folder, holds more than 1,024
-        and at most skerrows::vltb::maxPackBytes bytes and can be read whole. */
+        and at most skerrows::vltb::maxPackBytes bytes, can be read whole and passes the bank's
+        header test; when none passes, the first that qualifies otherwise. */
     explicit SoundPack (const juce::Array<juce::File>& candidates);
 
     /** Where "sounds.vltb" is looked for, in order: the running binary's own folder (on Linux

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Sampler.h"
-#include "engine/VoiceBus.h"
+#include "engine/sampler/Sampler.h"
+#include "engine/dsp/VoiceBus.h"
 
 namespace
 {

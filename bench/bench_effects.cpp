@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Effects.h"
+#include "engine/fx/Effects.h"
 
 namespace
 {

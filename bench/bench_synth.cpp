@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Synth.h"
+#include "engine/synth/Synth.h"
 
 namespace
 {

@@ -29,7 +29,7 @@ struct Rig
     std::unique_ptr<SkerrowsBinding> binding;
     double baseX = 0.0, baseZ = 0.0;
 
-    explicit Rig (Scene scene)
+    explicit Rig (Scene sceneKind)
     {
         game->seedRequest.store (2024);
         game->prepare (48000.0);
@@ -50,10 +50,10 @@ struct Rig
             }
         }
 
-        if (scene != Scene::pickStart)
+        if (sceneKind != Scene::pickStart)
             game->pickState = 0;
 
-        switch (scene)
+        switch (sceneKind)
         {
             case Scene::storm:
             {
@@ -88,7 +88,7 @@ struct Rig
                 break;
         }
 
-        this->scene = scene;
+        scene = sceneKind;
     }
 
     /** Puts the player on its scripted path before tick t. */

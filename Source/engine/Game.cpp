@@ -1,4 +1,5 @@
 #include "engine/Game.h"
+#include "engine/dsp/DspMath.h"
 #include "world/Skerrows.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@ namespace skerrows
 
 namespace
 {
-    constexpr float tickStep = 0.016666668f; // the single-precision value of 1/60
-
-    template <typename T>
-    T clampTo (T v, T lo, T hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
 }
 
 Game::Game()
@@ -131,6 +128,11 @@ void Game::process (float* left, float* right, int n) noexcept
     }
 }
 
+void Game::pickTerrain() noexcept
+{
+    terrain.pick (x, altitude, z);
+}
+
 void Game::renderRun (float* left, float* right, int n) noexcept
 {
     std::fill (scratchA.begin(), scratchA.begin() + n, 0.0f);
@@ -200,7 +202,7 @@ void Game::controlTick (int position) noexcept
 
     if (panelOpen.load())
     {
-        time += tickStep;
+        time += tickSeconds;
         gameTime.store (time);
         runEvents();
 
@@ -250,8 +252,8 @@ void Game::controlTick (int position) noexcept
             clearChordName();
         }
 
-        time += tickStep;
-        takeOffCountdown = std::max (0.0f, takeOffCountdown - tickStep);
+        time += tickSeconds;
+        takeOffCountdown = std::max (0.0f, takeOffCountdown - tickSeconds);
         gameTime.store (time);
 
         runEvents();

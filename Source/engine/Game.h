@@ -6,25 +6,34 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ControlTick.h"
 #include "engine/GameInput.h"
 #include "engine/Notes.h"
-#include "engine/Effects.h"
-#include "engine/Random.h"
-#include "engine/Sampler.h"
-#include "world/Island.h"
-#include "world/Terrain.h"
-#include "world/Things.h"
-#include "engine/Snapshot.h"
-#include "engine/WorldRecord.h"
-#include "engine/Synth.h"
+#include "engine/dsp/Random.h"
+#include "engine/fx/Effects.h"
+#include "engine/harmony/HarmonyState.h"
+#include "engine/life/LifeState.h"
+#include "engine/player/PlayerState.h"
+#include "engine/publish/PublishState.h"
+#include "engine/sampler/Sampler.h"
+#include "engine/synth/Synth.h"
+#include "engine/worldbuild/WorldBuildState.h"
+#include "engine/worldupdate/WorldUpdateState.h"
 
 namespace skerrows
 {
 
 /** The engine: one per processor, fixed in size. All of its logic runs on the audio thread
     inside process(); other threads reach it through the GameInput atomics at its front, the
-    published records and the note ring. */
-class Game : public GameInput
+    published records and the note ring. Each area's state is a base of its own, so every
+    field still reads game.x. */
+class Game : public GameInput,
+             public HarmonyState,
+             public WorldBuildState,
+             public PlayerState,
+             public WorldUpdateState,
+             public LifeState,
+             public PublishState
 {
 public:
     /** A scheduled note-on (type 1) or note-off (type 0). */
@@ -93,7 +102,7 @@ public:
     bool readPlayed (std::int64_t index, PlayedNoteCopy& out) const noexcept;
 
     //==============================================================================
-    // Control tick pieces, filled in by the world's parts.
+    // The control tick and the steps it runs.
     void controlTick (int position) noexcept;
     void build() noexcept;
     void world() noexcept;
@@ -143,7 +152,7 @@ public:
     std::int32_t sampleIdCounter = 0;
     std::uint8_t bankLoaded = 0;
 
-    // World values read by on(); owned by the player, weather and clock parts.
+    // World values read by on(): the player's place and the weather and season around it.
     double x = 0.0, altitude = 0.0, z = 0.0;
     float fog = 0.0f;
     float yearPhase = 0.3f;
@@ -152,78 +161,8 @@ public:
     float takeOffCountdown = 0.0f;
 
     //==============================================================================
-    // Sections owned by the engine's parts. Each part adds its own state and functions
-    // between its two markers only, and implements them in its own .cpp files.
-
-    // <harmony>
-    // Chord zones, chords, voicings, the pad and motifs. Audio thread (inside the control
-    // tick) unless marked pure; nothing here allocates.
-
-    /** The chord of one scale degree, as five pitch classes 0..11. For the sus chords the
-        third slot holds the fourth; major tells whether the chord's third is a major third. */
-    struct Chord
-    {
-        char name[40] {};
-        std::int32_t root = 0, third = 0, fifth = 0, seventh = 0, extension = 0;
-        bool major = false;
-    };
-
-    /** Up to six MIDI notes in the order they were added, never one twice. */
-    struct Voicing
-    {
-        static constexpr int maxNotes = 6;
-
-        char name[40] {};
-        std::int32_t notes[maxNotes] {};
-        std::int32_t count = 0;
-
-        /** Appends a note unless it is already here or the voicing is full. */
-        void add (int note) noexcept;
-        bool contains (int note) const noexcept;
-    };
-
-    /** A phrase: count moves along the mode scale (0..6 entries used), each with its
-        duration in beats. */
-    struct Motif
-    {
-        static constexpr int maxEntries = 6;
-
-        std::int32_t count = 0;
-        std::int32_t step[maxEntries] {};
-        float dur[maxEntries] {};
-    };
-
-    /** One altitude band of the open-air voicing: below `upper`, `count` chord tones, each
-        named by its role (0 root, 1 fifth, 2 third, 3 extension, 4 seventh) and placed
-        nearest its target note. */
-    struct VoicingBand
-    {
-        float upper;
-        std::int32_t count;
-        std::int32_t targets[6];
-        std::int32_t roles[6];
-    };
-
-    /** A sounding pad note; note -1 marks an empty slot. */
-    struct PadSlot
-    {
-        std::int32_t note = -1;
-        NoteHandle handle;
-    };
-
-    static constexpr int numPadSlots = 8;
-
-    /** Side of a zone at density factor 1, in world units. */
-    static constexpr double zoneBaseSize = 1500.0;
-
-    /** Scale moves from which generated phrases are drawn (the kept-thing preview reads them too). */
-    static constexpr std::int32_t motifSteps[7] = { -2, -1, 1, 2, 3, -3, 1 };
-
-    /** Degrees the village progression steps through. */
-    static constexpr std::int32_t villageDegrees[4] = { 0, 5, 3, 4 };
-
-    /** The open-air voicing bands, by rising upper altitude; the last reaches 1e9. */
-    static const VoicingBand voicingBands[6];
+    // Harmony (harmony/): chord zones, chords, voicings, the pad and motifs. Audio thread
+    // (inside the control tick) unless marked pure; nothing here allocates.
 
     /** The note of pitch class pc nearest target: target - d for d = (target - pc) mod 12
         when d <= 6 (a tritone resolves downward), else target - d + 12. Pure. */
@@ -277,87 +216,10 @@ public:
         the space amount and the pause. */
     void chordChangeThrow (float v) noexcept;
 
-    double zoneAnchor[2] { 0.0, 0.0 };      // x, z of the point whose zone has degree 0
-    double zoneSize = 375.0;                // 1500 / kDensity[density]
-    std::int32_t anchorCell[2] { 0, 0 };    // zone cell of zoneAnchor, per axis
-    std::int32_t villageProgression = 0;    // advanced by the village music
-    char chordName[40] {};                  // chord now sounding; empty = none yet
-    Voicing currentVoicing;                 // last zone voicing, kept also on land
-    PadSlot padSlots[numPadSlots];
-    double padNextTime = 0.0;               // no take-off entry note starts before this
-
-    // </harmony>
-
-    // <worldbuild>
-    // World generation, relocation and return, with build(), fadeIsles(), goBack() and
-    // goHome() declared above. Audio thread (inside the control tick, or prepare's first
+    //==============================================================================
+    // World generation, relocation and return (worldbuild/), with build(), fadeIsles(),
+    // goBack() and goHome() above. Audio thread (inside the control tick, or prepare's first
     // call); nothing here allocates.
-
-    using IsleState = skerrows::IsleState;
-
-    /** One findable thing as it lies in this world, with its find record. */
-    struct ThingState
-    {
-        float x = 0.0f, z = 0.0f;
-        std::int32_t isle = -1;          // isle row it lies on, -1 for none (kinds 1..5)
-        std::uint8_t found = 0;
-        std::int32_t kind = 0;           // the kThings placement kind
-        float foundX = 0.0f, foundZ = 0.0f;
-        float foundHeading = 0.0f;
-        float foundDay = 0.4f;           // day phase at the find
-        std::int32_t foundIsle = -1;
-        std::int32_t foundOrder = 0;     // 1..100 in the order of finding, 0 until found
-    };
-
-    /** A rain, fog or storm cell that drifts with the wind and re-forms when its life ends. */
-    struct WeatherPatch
-    {
-        double x = 0.0, z = 0.0;
-        float size = 0.0f;               // full radius, 500..1000
-        float driftX = 0.0f, driftZ = 0.0f;
-        float life = 0.0f;               // seconds, 500..1000
-        float age = 0.0f;
-        float radius = 0.0f;             // current radius, set by the weather update
-        std::int32_t kind = 0;           // 0 rain, 1 fog, 2 storm
-        float phase = 0.0f;
-    };
-
-    /** A mode bird or a village bird. */
-    struct BirdState
-    {
-        double x = 0.0, z = 0.0;
-        float altitude = 0.0f;
-        float heading = 0.0f;            // moving adds (sin, cos) x distance to (x, z)
-        float flap = 0.05f;
-        float wingPhase = 0.0f;
-        float gaitPhase = 0.0f;
-        float countdown = 0.0f;          // seconds left of standing or walking
-        float nextSong = 0.0f;           // game time after which it may sing
-        float cruise = 0.0f;             // altitude the flying bird returns to
-        float flapTimer = 0.0f;
-        float takeoffTimer = 0.0f;
-        std::int32_t seed = 0;
-        std::int32_t species = 0;        // row of kBirds
-        std::uint8_t grounded = 1;
-        std::uint8_t walking = 0;
-        Motif song;
-    };
-
-    /** The whale that circles near the player. */
-    struct Whale
-    {
-        double centreX = 0.0, centreZ = 0.0;
-        float angle = 0.0f;
-        float nextMove = 0.0f;           // game time of the next check of the centre
-        float nextSong = 0.0f;
-        float glow = 0.0f;
-        double x = 0.0, z = 0.0;         // current position on the circle
-        Motif song;
-    };
-
-    static constexpr int numPatches = 161;
-    static constexpr int numModeBirds = 7;
-    static constexpr int numVillageBirds = 14;
 
     /** Writes the fourteen village birds around row 456 of the current table; their count
         becomes 14. The caller switches the village itself on. */
@@ -389,93 +251,16 @@ public:
         else in the air at 40; climb 0, not perched. Picks the terrain there. */
     void landAt (double px, double pz) noexcept;
 
-    /** Distance across the seams between two points, in single precision. Pure. */
-    static float wrappedDistance (double ax, double az, double bx, double bz) noexcept;
-
-    /** A row a relocated isle must keep clear of, with the reach beyond which it is clear
-        along one axis alone (infinite for a row that needs the exact test). */
-    struct RelocateBlocker
-    {
-        float x = 0.0f, z = 0.0f, rough = 0.0f;
-        std::int32_t row = 0;
-    };
-
     /** Fills relocateBlockers with every row that an isle moving from row a must keep clear
         of; returns how many. */
     int gatherBlockers (int a) noexcept;
 
-    // World identity and the engine's own isle table, bound while the world's code runs.
-    std::uint32_t worldSeed = 0;
-    std::int32_t homeThing = 0;
-    double legacyAnchor[2] { 0.0, 0.0 };    // thing 0's place after the latest build
-    IsleTable isles {};
-    IsleState isleStates[numIsles] {};
-    Terrain terrain;
-
-    ThingState things[numThings] {};
-    WeatherPatch patches[numPatches] {};
-    BirdState modeBirds[numModeBirds] {};
-    std::int32_t modeBirdCount = 0;
-    BirdState villageBirds[numVillageBirds] {};
-    std::int32_t villageBirdCount = 0;
-    Whale whale;
-    RelocateBlocker relocateBlockers[numIsles] {};   // scratch of relocate
-
-    // Clocks and weather-sound state that a build resets.
-    float dayPhase = 0.34f;
-    float clock = 0.0f;                     // seconds since build, for the tide
-    float tide = 0.0f;                      // sea-level offset, copied into terrain.tide
-    NoteHandle thunderRumble;               // held rumble, empty when none
-    float rainAccumulator = 0.0f;
-    float rainThrowCountdown = 3.0f;
-    float thunderCountdown = 5.0f;
-    float gustCountdown = 8.0f;
-
-    // Player state a build, goBack and goHome set; start values are a new engine's.
-    float heading = 0.6f;
-    float climb = 0.0f;
-    float speed = 0.0f;
-    float bank = 0.0f;
-    float flapTimer = 0.0f;
-    float flap = 0.05f;
-    float flapBoost = 0.0f;
-    float wingPhase = 0.0f;
-    float strokeTimer = 0.0f;
-    float gaitPhase = 0.0f;
-    float stepTimer = 0.0f;
-    std::int32_t stepCount = 0;
-    float singLevel = 0.0f;
-    float flash = 0.0f;
-    float foundBanner = 0.0f;
-    std::int32_t foundCount = 0;
-    float waveTimer = 3.0f;
-    float throwTimer = 6.0f;
-    float walkTime = 0.0f;
-    float holdTime = 0.0f;
-    float zoom = 1.0f;
-    float cameraOffset[2] { 0.0f, 0.0f };
-    float glideStart[2] { 0.0f, 0.0f };
-    float glideTime = 0.0f;
-    std::uint8_t gliding = 0;
-    std::uint8_t perched = 0;
-    std::uint8_t pickState = 1;
-    // </worldbuild>
-
-    // <player>
-    // The player's motion, the pick-a-bird state and the tick's own sound triggers, with
-    // playerStep(), pickABirdStep() and wavesAndDecays() declared above. Audio thread, inside
-    // the running control tick; nothing here allocates. The player fields a build resets live
-    // with the world's above; underWater is the player's below-sea flag (altitude < 0 after
-    // the last player step). Terrain answers are taken around the tick's last pick.
-
-    /** The throws the tick has asked the space effects for: how many, and the last one's
-        draw and gate. */
-    struct ThrowRequests
-    {
-        std::int32_t count = 0;
-        float u = 0.0f;
-        float gate = 0.0f;
-    };
+    //==============================================================================
+    // The player's motion, the pick-a-bird state and the tick's own sound triggers
+    // (player/), with playerStep(), pickABirdStep() and wavesAndDecays() above. Audio
+    // thread, inside the running control tick; nothing here allocates. underWater is the
+    // player's below-sea flag (altitude < 0 after the last player step). Terrain answers are
+    // taken around the tick's last pick.
 
     /** Fires a space-effect throw: u in [0, 1) is the caller's draw (band and delay choice),
         gate the seconds it stays open. The caller has checked the space amount and the pause. */
@@ -504,6 +289,10 @@ public:
     /** Landing bookkeeping: climb 0, steps from 0, the nearest picked isle visited. */
     void land() noexcept;
 
+    /** Leaves the ground: off the perch, 2.5 up, climbing 4, the flap boost and the 3.2 s
+        take-off countdown the pad enters by. */
+    void takeOff() noexcept;
+
     /** The camera glide after a pick, then the easing of zoom and offsets back to 0. */
     void cameraStep() noexcept;
 
@@ -528,29 +317,11 @@ public:
     /** The note of the pitch class of note in low .. low + 11. Pure. */
     static int placeNote (int note, int low) noexcept;
 
-    std::int32_t pickSeenMode = 1;          // mode as the last running tick left it
-    float daylight = 1.0f;                  // 0 at night .. 1 by day; the sky update sets it
-    ThrowRequests throwRequests;
-    // </player>
-
-    // <worldupdate>
-    // The world's own step, world(), once per running control tick before the terrain pick:
-    // clocks, sky, tide and wind; the weather patches and their levels at the player; the
-    // weather's sounds; the mode birds, the village birds and the sounds of the pick-a-bird
-    // state. Audio thread, inside the control tick; nothing here allocates. The clock fields
-    // a build resets (dayPhase, clock, tide and the weather-sound countdowns) and daylight
-    // live in the world generation's and the player's sections; yearPhase and fog are core.
-
-    using Ring = Snapshot::Ring;
-    static constexpr int numRings = Snapshot::numRings;
-
-    /** Sun and sky of one moment of the day. */
-    struct Sky
-    {
-        float sun[3] { 0.0f, 1.0f, 0.0f };  // unit vector toward the sun, or the moon at night
-        float daylight = 1.0f;              // 0 at night .. 1 by day
-        float twilight = 0.0f;              // glow of the horizon at dusk and dawn, 0..1
-    };
+    //==============================================================================
+    // The world's own step (worldupdate/), world(), once per running control tick before the
+    // terrain pick: clocks, sky, tide and wind; the weather patches and their levels at the
+    // player; the weather's sounds; the mode birds, the village birds and the sounds of the
+    // pick-a-bird state. Audio thread, inside the control tick; nothing here allocates.
 
     /** The sky at a day phase (0..1, 0 midnight, 0.25 dawn, 0.5 noon, 0.75 dusk). Pure. */
     static Sky skyAt (float dayPhase) noexcept;
@@ -583,9 +354,9 @@ public:
     void weatherSoundStep() noexcept;   // rumble, rain throws, rain and snow notes, claps
     void windGustStep() noexcept;       // in flight above the sea, with a sounding voicing
 
-    // Steps filled in by the creatures, isle sounds, landmarks and sky events; world() calls
-    // each at its place in the order (conditions noted are checked by world()).
-    void whaleRoam() noexcept;                  // the whale's roaming centre
+    // The creatures', isle sounds', landmarks' and sky events' steps, in world()'s order; each
+    // is one tick of 1/60 s and checks its own conditions (below the sea, a sounding voicing, ...).
+    void whaleRoam() noexcept;                  // the whale's circle and roaming centre
     void whaleSong() noexcept;
     void isleLife() noexcept;                   // fish, ghosts, crabs, insects of picked isles
     void fadeSoundsAndRings() noexcept;         // recent landmark sounds and rings fade
@@ -597,117 +368,17 @@ public:
     void islandVoice() noexcept;                // the voice of the nearest isle
     void encounters() noexcept;                 // the wandering creatures
 
-    /** This section's share of a new world: the pick sounds start again 0.4 s in. For
+    /** The world update's share of a new world: the pick sounds start again 0.4 s in. For
         build() to call. */
     void newWorldUpdate() noexcept;
 
-    /** publishWorldUpdate's share of the creatures, landmarks and sky events: the creatures,
-        the recent landmark sounds and the comet. */
+    /** publishWorldUpdate's share of the creatures, landmarks and sky events: the whale and
+        creatures, the recent landmark sounds and the comet. */
     void publishCreaturesAndLandmarks (Snapshot& s) const noexcept;
 
-    // Weather levels at the player, 0..1, and the village flag.
-    float rain = 0.0f;
-    float storm = 0.0f;
-    std::uint8_t village = 0;
-
-    // Derived each tick by clockStep.
-    float seasonPhase = 0.0f;               // frac (yearPhase x 4)
-    float seasonBlend = 0.0f;               // (1 - cos (2 pi seasonPhase)) / 2
-    float sunDirection[3] { 0.0f, 1.0f, 0.0f };
-    float twilight = 0.0f;
-    float wind[2] { 0.0f, 0.0f };           // units per second in x and z
-
-    double tideClock = 0.0;                 // the clock in double precision, within 0..600 s
-    float pickSoundCountdown = 0.4f;        // a new world's first pick sounds come after this
-    Ring rings[numRings] {};
-    std::int32_t ringIndex = 0;             // the entry the next ring writes
-    // </worldupdate>
-
-    // <life>
-    // Creatures, isle sounds, landmarks, sky events and the sea-floor glow: the steps of
-    // world() declared in the world update's section, with their state. Audio thread, inside
-    // the control tick; nothing here allocates. clearWorldLife() and clearIsleLife() reset it.
-
-    /** The sound state of one isle row, set up on the first approach (made 1). */
-    struct IsleLife
-    {
-        std::uint8_t made = 0;
-        float fishX = 0.0f, fishZ = 0.0f;
-        float nextFish = 0.0f, nextGhost = 0.0f;
-        Motif fishA, fishB;
-        std::int32_t crabCount = 0, insectCount = 0;     // 0 or 2 each
-        float crabX[2] {}, crabZ[2] {}, crabNext[2] {};
-        float insectX[2] {}, insectZ[2] {}, insectNext[2] {};
-        Motif crabPhrases[2], insectPhrases[2];
-    };
-
-    /** A wandering creature met as an encounter. */
-    struct Creature
-    {
-        std::int32_t kind = 0;           // 0 whale pod, 1 shark, 2 turtle, 3 octopus, 4 school, 5 flock
-        double x = 0.0, z = 0.0;
-        float altitude = 0.0f;           // fixed height, negative under water
-        float heading = 0.0f;
-        float nextSong = 0.0f;
-        float born = 0.0f;
-        float glow = 0.0f;               // 1 when it sings, then x 0.985 per tick
-        float speed = 0.0f;              // units per second
-        std::int32_t seed = 1;           // 1..90
-        std::int32_t podSize = 1;        // 2..3 for a whale pod
-        std::int32_t program = 0, note = 0;
-        std::uint8_t slow = 0;
-        Motif phraseA, phraseB;
-        std::uint8_t school = 0;
-    };
-
-    /** One row of the encounter table, by creature kind. */
-    struct EncounterRow
-    {
-        std::int32_t program, note;
-        std::uint8_t slow;
-        float beat, altitude, speed;
-    };
-
-    /** A deep-water cooldown slot: the creature's key and the game time it may sound again. */
-    struct DeepCooldown
-    {
-        std::int32_t key = 0;
-        float until = 0.0f;
-    };
-
-    /** The falling comet; active while elapsed is below duration. */
-    struct Comet
-    {
-        std::uint8_t active = 0;
-        double fromX = 0.0, fromZ = 0.0, toX = 0.0, toZ = 0.0;
-        float fromY = 0.0f, toY = 0.0f;
-        float elapsed = 0.0f, duration = 0.0f;
-    };
-
-    using LandmarkSound = Snapshot::LandmarkSound;
-
-    static constexpr int maxCreatures = 4;
-    static constexpr int numDeepCooldowns = 256;
-    static constexpr int numGlowCooldowns = 64;
-    static constexpr int numLandmarkSounds = Snapshot::numLandmarkSounds;
-    static constexpr int landmarksPerIsle = 14;
-    static constexpr int numCreatureKinds = 6;
-
-    // The steps behind world()'s hooks of the same names, in world()'s order; each is one tick
-    // of 1/60 s. Each checks its own conditions (below the sea, a sounding voicing, ...).
-    void lifeWhaleRoam() noexcept;          // whaleRoam: the whale's circle and roaming centre
-    void lifeWhaleSong() noexcept;          // whaleSong
-    void lifeIsles() noexcept;              // isleLife: fish, ghosts, crabs, insects of picked isles
-    void lifeFade() noexcept;               // fadeSoundsAndRings
-    void lifeLandmarks() noexcept;          // landmarksAndVillageMusic, above the sea only
-    void lifeStars() noexcept;              // stars
-    void lifeComets() noexcept;             // comets
-    void lifeDeepWater() noexcept;          // deepWater, below the sea
-    void lifeSeaFloorGlow() noexcept;       // seaFloorGlow, below altitude -250
-    void lifeIslandVoice() noexcept;        // islandVoice
-    void lifeEncounters() noexcept;         // encounters
-    /** publishCreaturesAndLandmarks: the whale and creatures, recent landmark sounds, comet. */
-    void lifePublish (Snapshot& s) const noexcept;
+    //==============================================================================
+    // Creatures, isle sounds, landmarks, sky events and the sea-floor glow (life/): the steps
+    // of world() declared above. Audio thread, inside the control tick; nothing here allocates.
 
     /** Spawns one wandering creature ahead of the player as the last slot (the caller has
         checked there is room); draws as the encounter step orders them. */
@@ -748,33 +419,8 @@ public:
     /** The sound of the village music's step just begun, with the bass on steps 0 and 8. */
     void villageStepSound() noexcept;
 
-    IsleLife isleLives[numIsles] {};        // by isle row
-    float isleVoiceCountdown[numIsles] {};
-    DeepCooldown deepCooldowns[numDeepCooldowns] {};
-    float encounterCountdown = 45.0f;
-    std::int32_t encounterCounter = 0;
-    Creature creatures[maxCreatures] {};
-    std::int32_t creatureCount = 0;
-    float creatureBeat[maxCreatures] {};
-
-    LandmarkSound landmarkSounds[numLandmarkSounds] {};
-    std::int32_t landmarkSoundIndex = 0;
-    float landmarkCooldowns[numIsles][landmarksPerIsle] {};
-    float villageStepCountdown = 0.0f;
-    std::int32_t villageStep = 0;
-    Comet comet;
-    float starCountdown = 3.0f;
-    float cometCountdown = 20.0f;
-    float glowCooldowns[numGlowCooldowns] {};
-    // </life>
-
-    // <publish>
-    /** Published at the end of every tick under snapshotLock; readers copy them whole. */
-    Snapshot snapshot {};
-    WorldRecord publishedWorld {};
-
-    /** A loaded world waiting for adoption, under stagedLock with worldPending. */
-    WorldRecord stagedWorld {};
+    //==============================================================================
+    // Publishing (publish/).
 
     /** Copies the published snapshot (spins on snapshotLock). Message and render threads. */
     void readSnapshot (Snapshot& out) noexcept;
@@ -789,17 +435,12 @@ public:
     void publishWorldUpdate (Snapshot& s) const noexcept;
     /** Switches every isle's sound state off (a world was adopted). */
     void isleSoundsOff() noexcept;
-    // </publish>
 
-    // <voices>
+    //==============================================================================
+    // The voices (synth/, sampler/) and the space effects (fx/).
     Synth synth;
     Sampler sampler;
     Effects effects;
-    // </voices>
-
-    std::atomic<std::uint8_t> snapshotLock { 0 };
-    std::atomic<std::uint8_t> stagedLock { 0 };
-    std::atomic<std::uint8_t> worldPending { 0 };
 
 private:
     int programFor (int kind) const noexcept;

@@ -25,11 +25,6 @@ float unitHash (std::uint32_t v) noexcept
     return (float) (v & 0xFFFFFFu) * (1.0f / 16777216.0f);
 }
 
-double wrappedDistance (double ax, double az, double bx, double bz) noexcept
-{
-    return std::hypot (wrapDx (ax, bx), wrapDz (az, bz));
-}
-
 constexpr int isletColumns = 45;
 constexpr int isletCells = 45 * 30;
 constexpr float isletCell = 1400.0f;

@@ -78,4 +78,18 @@ inline float wrapZf (double z) noexcept
     return w >= (float) worldDepth ? w - (float) worldDepth : w;
 }
 
+/** The distance across the seams between two points: hypot of the wrapped differences. */
+inline double wrappedDistance (double ax, double az, double bx, double bz) noexcept
+{
+    return std::hypot (wrapDx (ax, bx), wrapDz (az, bz));
+}
+
+/** The same distance in single precision: each wrapped difference rounded to float first. */
+inline float wrappedDistanceF (double ax, double az, double bx, double bz) noexcept
+{
+    const auto dx = (double) (float) wrapDx (ax, bx);
+    const auto dz = (double) (float) wrapDz (az, bz);
+    return (float) std::sqrt (dx * dx + dz * dz);
+}
+
 } // namespace skerrows

@@ -17,13 +17,8 @@ namespace gametest
 
 using skerrows::Game;
 
-/** One control tick. */
-constexpr float tickSeconds = 1.0f / 60.0f;
-
-inline double wrappedDistance (double ax, double az, double bx, double bz)
-{
-    return std::hypot (skerrows::wrapDx (ax, bx), skerrows::wrapDz (az, bz));
-}
+using skerrows::tickSeconds;
+using skerrows::wrappedDistance;
 
 /** Number of rng draws that lead from one state to another (at most limit), or -1. */
 inline int drawsBetween (std::uint32_t from, std::uint32_t to, int limit = 100000)

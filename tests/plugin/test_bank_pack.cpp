@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SoundPack.h"
-#include "engine/SampleBank.h"
+#include "engine/sampler/SampleBank.h"
+
+#include "../engine/test_bank_support.h"
 
 namespace
 {
@@ -90,4 +92,57 @@ TEST (BankPack, InstancesShareOneLivingCopy)
     juce::SharedResourcePointer<Pack> second;
     EXPECT_EQ (&first.get(), &second.get());
     EXPECT_EQ (first.getReferenceCount(), 2);
+}
+
+TEST (BankPack, ACandidateThatFailsTheHeaderTestDoesNotHideALaterBank)
+{
+    // Banks marked by their sample count; the pack must come from the expected place.
+    auto bank = [] (std::uint32_t samples) {
+        banktest::BankWriter w;
+        w.addSamples (std::vector<std::int16_t> (samples, 100));
+        return w.bytes();
+    };
+    auto withU32 = [] (std::vector<unsigned char> bytes, size_t offset, std::uint32_t value) {
+        skerrows::SampleBank::writeU32 (value, bytes.data() + offset);
+        return bytes;
+    };
+    const auto good = bank (10), otherGood = bank (20);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<unsigned char>> files;
+        int expected;   // index of the file that becomes the pack
+        bool passes;    // whether it passes the header test
+    };
+    const Case cases[] = {
+        { "both good: the first wins", { good, otherGood }, 0, true },
+        { "bad magic, then good", { withU32 (good, 0, 0x11111111), otherGood }, 1, true },
+        { "bad version, then good", { withU32 (good, 4, 2), otherGood }, 1, true },
+        { "bad program count, then good", { withU32 (good, 8, 127), otherGood }, 1, true },
+        { "too short for its counts, then good", { withU32 (good, 16, 11), otherGood }, 1, true },
+        { "two bad, then good", { withU32 (good, 0, 0), withU32 (good, 4, 9), otherGood }, 2, true },
+        { "good after a bad one stays first among goods", { withU32 (good, 0, 0), good, otherGood }, 1, true },
+        { "none good: the first that qualifies", { withU32 (good, 0, 0), withU32 (otherGood, 4, 9) }, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Folder dir;
+        juce::Array<juce::File> files;
+        for (size_t i = 0; i < c.files.size(); ++i)
+        {
+            auto f = dir.root.getChildFile (juce::String ((int) i)).getChildFile ("sounds.vltb");
+            f.getParentDirectory().createDirectory();
+            ASSERT_TRUE (f.replaceWithData (c.files[i].data(), c.files[i].size()));
+            files.add (f);
+        }
+
+        Pack pack (files);
+        EXPECT_EQ (pack.source, files[c.expected]) << c.name;
+        ASSERT_EQ (pack.size(), c.files[(size_t) c.expected].size()) << c.name;
+        EXPECT_EQ (std::memcmp (pack.data(), c.files[(size_t) c.expected].data(), pack.size()), 0) << c.name;
+        skerrows::SampleBank view;
+        EXPECT_EQ (view.attach (pack.data(), pack.size()), c.passes) << c.name;
+    }
 }

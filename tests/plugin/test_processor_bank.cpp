@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 
-#include "../engine/test_bank_support.h"
+#include "../engine/sampler/test_bank_support.h"
 
 using namespace banktest;
 

@@ -183,3 +183,138 @@ TEST (ProcessorHost, EditorSizeFromHostIsClampedAndDefaults)
         EXPECT_EQ (p.editorSize.load(), c.expected) << (c.value ? c.value : "missing");
     }
 }
+
+namespace
+{
+    juce::MemoryBlock stateOf (const juce::String& xmlText)
+    {
+        juce::MemoryBlock bytes;
+        juce::MemoryOutputStream out (bytes, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
+        out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8() + 1);
+        out.flush();
+        return bytes;
+    }
+
+    juce::String repeated (const juce::String& s, int times)
+    {
+        juce::String result;
+        result.preallocateBytes ((size_t) (s.length() * times) + 1);
+        for (int i = 0; i < times; ++i)
+            result << s;
+        return result;
+    }
+
+    // A state of our own tree type that sets "fx" to 3, with `inside` placed in its PARAM
+    // element, `attribute` as an extra attribute of the root and `before` ahead of the PARAM.
+    juce::String fxState (const juce::String& inside = {}, const juce::String& attribute = {},
+                          const juce::String& before = {})
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skerrows editorSize=\"700\"" + attribute + ">"
+               + before + "<PARAM id=\"fx\" value=\"3\">" + inside + "</PARAM></skerrows>";
+    }
+}
+
+TEST (ProcessorHost, HostileStatesAreRefusedBeforeParsing)
+{
+    // Each case is a state the host may hand over; "applies" says whether fx becomes 3.
+    const auto nested = [] (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); };
+    const int headerAndZero = 9;
+    const int fits = SkerrowsProcessor::maxStateBytes - headerAndZero - fxState ({}, " pad=\"\"").getNumBytesAsUTF8();
+
+    struct Case
+    {
+        const char* name;
+        juce::String xml;
+        bool applies;
+    };
+    const Case cases[] = {
+        { "plain", fxState(), true },
+        { "nested to the limit", fxState (nested (SkerrowsProcessor::maxStateDepth - 2)), true },
+        { "one level deeper", fxState (nested (SkerrowsProcessor::maxStateDepth - 1)), false },
+        { "30,000 levels", repeated ("<a>", 30000), false },
+        { "5,000 levels within the size cap", repeated ("<a>", 5000), false },
+        { "closing tags hidden in a quoted value", fxState (nested (3), " hide=\"</a></a></a>\""), false },
+        { "a tag end in a quoted value", fxState (nested (3), " hide=\"/>\""), false },
+        { "nesting inside a comment is not nesting", fxState ({}, {}, "<!--" + nested (50) + "-->"), true },
+        { "nesting inside CDATA is not nesting", fxState ({}, {}, "<![CDATA[" + nested (50) + "]]>"), true },
+        { "a document type", "<!DOCTYPE skerrows>" + fxState().fromFirstOccurrenceOf ("?>", false, false), false },
+        { "an unterminated tag", fxState() + "<a", false },
+        { "exactly the size cap", fxState ({}, " pad=\"" + repeated ("x", fits) + "\""), true },
+        { "one byte over the size cap", fxState ({}, " pad=\"" + repeated ("x", fits + 1) + "\""), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SkerrowsProcessor p;
+        auto* fx = param (p, "fx");
+        fx->setValueNotifyingHost (fx->convertTo0to1 (50.0f));
+        p.editorSize.store (900);
+
+        const auto bytes = stateOf (c.xml);
+        if (juce::String (c.name).startsWith ("exactly"))
+        {
+            EXPECT_EQ ((int) bytes.getSize(), SkerrowsProcessor::maxStateBytes);
+        }
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        EXPECT_FLOAT_EQ (fx->convertFrom0to1 (fx->getValue()), c.applies ? 3.0f : 50.0f) << c.name;
+        EXPECT_EQ (p.editorSize.load(), c.applies ? 700 : 900) << c.name;
+    }
+}
+
+TEST (ProcessorHost, ValuesThatAreNotFiniteLeaveTheirParameter)
+{
+    // "fx" and "level" receive each value while "chord density" moves to 7x in the same state.
+    struct Case
+    {
+        const char* value;
+        float fx, level;   // expected afterwards; fx starts at 50 and level at -6
+    };
+    const Case cases[] = {
+        { "nan", 50.0f, -6.0f },
+        { "NaN", 50.0f, -6.0f },
+        { "-nan", 50.0f, -6.0f },
+        { "inf", 50.0f, -6.0f },
+        { "-inf", 50.0f, -6.0f },
+        { "1e999", 50.0f, -6.0f },
+        { "1e30", 100.0f, 6.0f },   // finite: clamped into the range
+        { "-2", 0.0f, -2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SkerrowsProcessor p;
+        auto* fx = param (p, "fx");
+        auto* level = param (p, "volume");
+        fx->setValueNotifyingHost (fx->convertTo0to1 (50.0f));
+        level->setValueNotifyingHost (level->convertTo0to1 (-6.0f));
+
+        auto state = p.apvts.copyState();
+        for (auto child : state)
+        {
+            const auto id = child.getProperty ("id").toString();
+            if (id == "fx" || id == "volume")
+                child.setProperty ("value", juce::String (c.value), nullptr);
+            if (id == "density")
+                child.setProperty ("value", 6, nullptr);
+        }
+
+        juce::MemoryBlock bytes;
+        juce::AudioProcessor::copyXmlToBinary (*state.createXml(), bytes);
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        const float fxNow = fx->convertFrom0to1 (fx->getValue());
+        const float levelNow = level->convertFrom0to1 (level->getValue());
+        EXPECT_NEAR (fxNow, c.fx, 1e-4) << c.value;
+        EXPECT_NEAR (levelNow, c.level, 1e-4) << c.value;
+        EXPECT_TRUE (std::isfinite (p.fxParam->load()) && std::isfinite (p.volumeParam->load())) << c.value;
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (param (p, "density"))->getIndex(), 6) << c.value;
+
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        EXPECT_FALSE (saved.toString().containsIgnoreCase ("nan")) << c.value;
+        EXPECT_FALSE (saved.toString().containsIgnoreCase ("inf")) << c.value;
+    }
+}

@@ -179,8 +179,8 @@ TEST_P (Soak, WorldTimeAtVariedBlocksMidiAndAutomation)
 INSTANTIATE_TEST_SUITE_P (Rates, Soak,
                           ::testing::Combine (::testing::Values (22050.0, 44100.0, 48000.0, 96000.0),
                                               ::testing::Range (0, soakShards)),
-                          [] (const auto& info)
+                          [] (const auto& test)
                           {
-                              return std::to_string ((int) std::get<0> (info.param)) + "Hz_"
-                                     + std::to_string (std::get<1> (info.param));
+                              return std::to_string ((int) std::get<0> (test.param)) + "Hz_"
+                                     + std::to_string (std::get<1> (test.param));
                           });

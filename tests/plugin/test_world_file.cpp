@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 
-#include "engine/WorldRecord.h"
+#include "engine/publish/WorldRecord.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -263,7 +263,7 @@ TEST (WorldFile, AKilledSaveLeavesTheOldOrTheNewFile)
                 p.saveWorldTo (target);
         }
 
-        ::usleep (20000 + 7000 * round);
+        ::usleep ((useconds_t) (20000 + 7000 * round));
         ::kill (child, SIGKILL);
         int status = 0;
         ::waitpid (child, &status, 0);
@@ -273,4 +273,125 @@ TEST (WorldFile, AKilledSaveLeavesTheOldOrTheNewFile)
         WorldRecord r;
         EXPECT_TRUE (WorldRecord::fromFileBytes (bytes.getData(), bytes.getSize(), r)) << "round " << round;
     }
+}
+
+TEST (WorldFile, AnAutosaveThatFailedToLoadIsMovedAsideOnceBeforeTheNewWorldIsSaved)
+{
+    auto wrongMagic = sampleRecord();
+    wrongMagic.magic = 0x12345678;
+    auto nanClock = sampleRecord();
+    nanClock.clock = std::numeric_limits<float>::quiet_NaN();
+    juce::MemoryBlock oversized ((size_t) SkerrowsProcessor::maxWorldFileSize + 1);
+    oversized.fillWith (0x5a);
+    const juce::String text ("not a world");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool earlierAside;    // a file moved aside before is already there
+        bool saveAtShutdown;  // saved by the destructor rather than by a direct call
+    };
+    const Case cases[] = {
+        { "wrong magic", recordBytes (wrongMagic), false, false },
+        { "NaN clock", recordBytes (nanClock), false, true },
+        { "truncated", juce::MemoryBlock (recordBytes (sampleRecord()).getData(), 17000), false, false },
+        { "over 1 MiB", oversized, false, true },
+        { "text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), true, false },
+        { "empty", juce::MemoryBlock(), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        removeWorldFiles();
+        const auto folder = testWorldFolder();
+        const auto autosave = folder.getChildFile ("world.skerrows");
+        const auto aside = folder.getChildFile ("world (unreadable).skerrows");
+        const auto second = folder.getChildFile ("world (unreadable 2).skerrows");
+        // (JUCE deletes a file that is replaced with no data.)
+        ASSERT_TRUE (c.bytes.isEmpty() ? autosave.create().wasOk()
+                                       : autosave.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.name;
+        ASSERT_TRUE (autosave.existsAsFile()) << c.name;
+        const juce::String earlier ("an older unreadable world");
+        if (c.earlierAside)
+            aside.replaceWithText (earlier);
+        const auto expectedAside = c.earlierAside ? second : aside;
+
+        {
+            SkerrowsProcessor p;
+            p.prepareToPlay (48000.0, 512);
+            runBlock (p, 512);
+            EXPECT_FALSE (expectedAside.exists()) << c.name << ": nothing moves before a save";
+
+            if (! c.saveAtShutdown)
+            {
+                ASSERT_TRUE (p.saveWorldTo (autosave)) << c.name;
+                ASSERT_TRUE (p.saveWorldTo (autosave)) << c.name << ": a second save";
+            }
+        }
+
+        juce::MemoryBlock moved;
+        ASSERT_TRUE (expectedAside.loadFileAsData (moved)) << c.name;
+        // (MemoryBlock's == hands memcmp the null data of empty blocks.)
+        ASSERT_EQ (moved.getSize(), c.bytes.getSize()) << c.name;
+        EXPECT_TRUE (moved.isEmpty() || std::memcmp (moved.getData(), c.bytes.getData(), moved.getSize()) == 0)
+            << c.name << ": the moved file is the bad one, byte for byte";
+
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (autosave.loadFileAsData (saved)) << c.name;
+        WorldRecord r;
+        EXPECT_TRUE (WorldRecord::fromFileBytes (saved.getData(), saved.getSize(), r)) << c.name << ": the new world is saved";
+
+        const auto files = folder.findChildFiles (juce::File::findFiles, false, "world*");
+        EXPECT_EQ (files.size(), c.earlierAside ? 3 : 2) << c.name << ": moved once";
+        if (c.earlierAside)
+        {
+            EXPECT_EQ (aside.loadFileAsString(), earlier) << c.name << ": an earlier moved file is kept";
+        }
+    }
+}
+
+TEST (WorldFile, ReadableOrMissingWorldsAreSavedOverInPlace)
+{
+    // A good file, no file, and a bad file that a later good load replaced: nothing is moved.
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        removeWorldFiles();
+        const auto folder = testWorldFolder();
+        const auto target = folder.getChildFile ("world.skerrows");
+        const auto good = sampleRecord();
+        if (variant == 0)
+            target.replaceWithData (&good, sizeof (good));
+        if (variant == 2)
+            target.replaceWithText ("bad");
+
+        SkerrowsProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        if (variant == 2)
+        {
+            target.replaceWithData (&good, sizeof (good));
+            ASSERT_TRUE (p.loadWorldFrom (target));
+        }
+        runBlock (p, 512);
+        ASSERT_TRUE (p.saveWorldTo (target)) << variant;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "world*").size(), 1) << variant;
+    }
+}
+
+TEST (WorldFile, AnOpenedFileThatFailedIsMovedAsideBeforeASaveOverIt)
+{
+    removeWorldFiles();
+    const auto folder = testWorldFolder();
+    const auto opened = folder.getChildFile ("island trip.skerrows");
+    opened.replaceWithText ("damaged");
+
+    SkerrowsProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    runBlock (p, 512);
+    EXPECT_FALSE (p.loadWorldFrom (opened));
+    ASSERT_TRUE (p.saveWorldTo (opened));
+
+    const auto aside = folder.getChildFile ("island trip (unreadable).skerrows");
+    EXPECT_EQ (aside.loadFileAsString(), juce::String ("damaged"));
+    EXPECT_EQ (opened.getSize(), 17784);
 }

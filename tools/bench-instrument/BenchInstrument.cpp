@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +30,10 @@ using bench::SceneKind;
 constexpr double rate = 48000.0;
 constexpr double warmUpSeconds = 4.0;
 
+/** With --checksums: each scene prints a hash of every bit of its timed blocks' output. */
+bool printChecksums = false;
+constexpr int checksumSeed = 20261227;
+
 /** One processor in one scene, with the host's buffers made once. */
 class Instrument
 {
@@ -38,6 +44,12 @@ public:
         midi.ensureSize (8192);
         processor.setPlayConfigDetails (0, 2, rate, n);
         processor.prepareToPlay (rate, n);
+        if (printChecksums)
+        {
+            // The same world every run: the processor's own was built from a random seed.
+            game().seedRequest = checksumSeed;
+            game().newWorldClicks.fetch_add (1);
+        }
         game().recordedSet = kind == SceneKind::calmSeaSynth ? 0 : 1;
 
         // A first second in the new world's pick state, then the scene.
@@ -156,6 +168,19 @@ public:
         return sum;
     }
 
+    /** Folds the last block's output bits into an FNV-1a hash. */
+    void mixInto (std::uint64_t& hash) const
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const float v = buffer.getSample (c, i);
+                std::uint32_t bits;
+                std::memcpy (&bits, &v, sizeof bits);
+                hash = (hash ^ bits) * 0x100000001b3ull;
+            }
+    }
+
     void runSeconds (double seconds)
     {
         for (int i = 0, count = (int) (seconds * rate / n); i < count; ++i)
@@ -182,6 +207,7 @@ void runScene (benchmark::State& state, SceneKind kind, int blockSize)
     const bool event = bench::isEventScene (kind);
     double energy = 0.0;
     int missed = 0;
+    std::uint64_t hash = 0xcbf29ce484222325ull;
 
     for (auto _ : state)
     {
@@ -194,12 +220,16 @@ void runScene (benchmark::State& state, SceneKind kind, int blockSize)
         state.SetIterationTime (t);
         times.push_back (t);
         energy += instrument->energy();
+        if (printChecksums)
+            instrument->mixInto (hash);
         if (event && ! instrument->eventTaken())
             ++missed;
     }
 
     if (times.empty())
         return;
+    if (printChecksums)
+        std::printf ("checksum %s/%d %016llx\n", bench::sceneName (kind), blockSize, (unsigned long long) hash);
     if (const char* fault = instrument->sceneFault())
         return state.SkipWithError (fault);
     if (missed > 0)
@@ -271,6 +301,16 @@ int main (int argc, char** argv)
                     ->UseManualTime()
                     ->Iterations (iterations)
                     ->Unit (benchmark::kMicrosecond);
+            }
+
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp (argv[i], "--checksums") == 0)
+            {
+                printChecksums = true;
+                for (int j = i; j + 1 < argc; ++j)
+                    argv[j] = argv[j + 1];
+                --argc;
+                break;
             }
 
         benchmark::Initialize (&argc, argv);

@@ -27,9 +27,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/Effects.h"
-#include "engine/Synth.h"
-#include "engine/SynthProgram.h"
+#include "engine/fx/Effects.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthProgram.h"
 
 namespace
 {

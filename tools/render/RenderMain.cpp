@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Synth.h"
+#include "engine/synth/Synth.h"
 #include "WavFile.h"
 
 namespace

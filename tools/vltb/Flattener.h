@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Sf2File.h"
-#include "engine/SampleBank.h"
+#include "engine/sampler/SampleBank.h"
 
 namespace vltbtool
 {

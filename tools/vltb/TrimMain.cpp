@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Sf2File.h"
-#include "engine/Sampler.h"
-#include "engine/Synth.h"
-#include "engine/VoiceBus.h"
+#include "engine/sampler/Sampler.h"
+#include "engine/synth/Synth.h"
+#include "engine/dsp/VoiceBus.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "Flattener.h"
-#include "engine/Sampler.h"
-#include "engine/VoiceBus.h"
+#include "engine/sampler/Sampler.h"
+#include "engine/dsp/VoiceBus.h"
 
 namespace
 {

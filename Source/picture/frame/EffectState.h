@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/Snapshot.h"
+#include "engine/publish/Snapshot.h"
 
 namespace skerrows
 {

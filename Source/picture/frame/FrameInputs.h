@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Snapshot.h"
+#include "engine/publish/Snapshot.h"
 #include "world/Island.h"
 
 namespace skerrows::frame

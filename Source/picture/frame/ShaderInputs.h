@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/Snapshot.h"
+#include "engine/publish/Snapshot.h"
 #include "picture/frame/EffectState.h"
 #include "world/Camera.h"
 #include "world/Island.h"

@@ -57,8 +57,8 @@ TEST (WorldFrameTimes, PerSceneAndQuality)
         if (std::getenv ("WORLD_COMPILE_ONLY") != nullptr)
             return;
 
-        // The default window (784) has a 536 x 480 game area: the world pass at 330 or 460 high.
-        const struct { int quality, w, h; } sizes[] = { { 0, 369, 330 }, { 1, 514, 460 } };
+        // The default window (784) has a 750 x 672 game area: the world pass at 330 or 460 high.
+        const struct { int quality, w, h; } sizes[] = { { 0, 368, 330 }, { 1, 513, 460 } };
 
         std::printf ("%-12s %-5s %10s %10s\n", "scene", "q", "median ms", "p95 ms");
         for (const auto& scene : referenceScenes())
@@ -80,13 +80,24 @@ TEST (WorldFrameTimes, PerSceneAndQuality)
             { "low quality", [] (skerrows::WorldUniforms& u) { u.uQ = 0.0f; } },
         };
 
-        std::printf ("\nday scene, high quality, 514 x 460:\n%-14s %10s %10s\n", "feature", "median ms", "p95 ms");
+        std::printf ("\nday scene, high quality, 513 x 460:\n%-14s %10s %10s\n", "feature", "median ms", "p95 ms");
         for (const auto& f : features)
         {
             auto u = day;
             f.strip (u);
-            const auto t = timeFrames (pass, u, 514, 460, frames);
+            const auto t = timeFrames (pass, u, 513, 460, frames);
             std::printf ("%-14s %10.1f %10.1f\n", f.name, t.median, t.p95);
+        }
+
+        // The two backgrounds alone: the sky with its clouds, and the open sea (waves,
+        // ripples, reflected sky, foam) filling the frame.
+        const struct { const char* name; float pitch; } views[] = { { "sky only", 0.9f }, { "sea only", -0.9f } };
+        for (const auto& v : views)
+        {
+            auto u = calmDay (31000.0, 30.0, 20000.0, 0.3f, v.pitch);
+            u.uN = 0;
+            const auto t = timeFrames (pass, u, 513, 460, frames);
+            std::printf ("%-14s %10.1f %10.1f\n", v.name, t.median, t.p95);
         }
     });
 }

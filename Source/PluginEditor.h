@@ -1,0 +1,149 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include "kit/KitLookAndFeel.h"
+#include "kit/SignatureView.h"
+#include "kit/SmallButton.h"
+#include "kit/Theme.h"
+#include "kit/TitleView.h"
+#include "engine/publish/Snapshot.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class SkerrowsProcessor;
+
+/** The plug-in window: a 560 by 560 design surface (Root) scaled as a whole to a square
+    window, the header controls, the play surface and the places of the overlay panels.
+    Everything here runs on the message thread except the three OpenGL callbacks, which
+    run on JUCE's render thread and read only the four atomics glScale, glHeight,
+    clearColour and mapShown. */
+class SkerrowsEditor : public juce::AudioProcessorEditor,
+                       public juce::Timer,
+                       public juce::OpenGLRenderer
+{
+public:
+    class Root;
+    class HeaderMenu;
+    class GameArea;
+
+    explicit SkerrowsEditor (SkerrowsProcessor&);
+    ~SkerrowsEditor() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    /** One 33 ms step: snapshot copy, play-surface timing, hint fades, "hints.txt", kept
+        list, export refresh, chord text, header labels, found count, paused. */
+    void timerCallback() override;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    /** Ends any gesture under way: no late long hold or sing. */
+    void releasePointer();
+    /** panelOpen = any of kept things, export, confirmation or map is visible. */
+    void updatePanelOpen();
+    /** Hides the map, clears mapShown and the map button, then updatePanelOpen. */
+    void closeMap();
+    /** Opens the kept-things or export panel: hides the other overlay panels and the menu
+        panel, ends the gesture, shows the panel on top and sets panelOpen. */
+    void openOverlay (juce::Component& panel);
+    /** Shows the confirmation card over whatever is shown. */
+    void showConfirm();
+    /** Hides the confirmation card and recomputes panelOpen. */
+    void hideConfirm();
+
+    // Header actions.
+    void switchLightDark();
+    void toggleMap();
+    void pickKey();
+    void pickBird();
+    void togglePause();
+    void toggleMenu();
+    void toggleSoundPanel();
+
+    /** The tonic menu: ids 1..12 in pitch order, lastTonic ticked. */
+    juce::PopupMenu tonicMenuItems() const;
+    /** The mode menu, ionian to locrian: id = bird index + 1, lastMode ticked. */
+    juce::PopupMenu modeMenuItems() const;
+    /** A menu result r stores r - 1 into the request; 0 (dismissed) stores nothing. */
+    static void takeMenuResult (int result, std::atomic<std::int32_t>& request);
+
+    /** The tonic control's label: pitch name of lastTonic, "d" before any snapshot. */
+    juce::String tonicLabel() const;
+    /** The mode control's label: abbreviation of lastMode, "ion" before any snapshot. */
+    juce::String modeLabel() const;
+
+    /** Set by the render thread once it has drawn a frame; clears "loading". */
+    bool pictureDrawn() const noexcept { return frameDrawn.load (std::memory_order_acquire); }
+
+    static constexpr int designSize = 560;
+    static constexpr int timerMs = 33;
+    static constexpr std::uint32_t defaultClearColour = 0xFFE9E8E4;
+
+    /** The design bounds of the play surface on the root. */
+    static juce::Rectangle<int> gameAreaBounds() { return { 12, 42, 536, 480 }; }
+
+    /** A rectangle of the given size centred on the play surface, halves rounded toward zero. */
+    static juce::Rectangle<int> centredOnGameArea (int width, int height);
+
+    SkerrowsProcessor& processor;
+    ombry::ui::Theme theme;
+    ombry::ui::KitLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<Root> root;
+    std::unique_ptr<ombry::ui::TitleView> titleView;
+    std::unique_ptr<ombry::ui::SignatureView> signature;
+    std::unique_ptr<HeaderMenu> tonicMenu, modeMenu, menuMenu;
+    std::unique_ptr<ombry::ui::SmallButton> pauseButton;
+    std::unique_ptr<GameArea> gameArea;
+    // The chord handle and the panels are placeholders at their bounds until their own
+    // classes take these places; the shell's rules already act on their visibility.
+    std::unique_ptr<juce::Component> chordHandle;
+    std::unique_ptr<juce::Component> menuPanel;
+    std::unique_ptr<juce::Component> foundPanel;
+    std::unique_ptr<juce::Component> exportPanel;
+    std::unique_ptr<juce::Component> confirmPanel;
+    std::unique_ptr<juce::Component> mapPanel;
+    std::atomic<bool> mapShown { false };
+    std::unique_ptr<juce::Component> soundPanel;
+    std::unique_ptr<ombry::ui::SmallButton> mapButton;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<skerrows::Snapshot> snapshotCopy;
+    juce::String chordText;
+    int lastFoundCount = -1;
+    int lastTonic = -1;
+    int lastMode = -1;
+    int exportTicks = 0;
+    int lastHintBits = 0;
+    juce::OpenGLContext context;
+    std::atomic<float> glScale { 1.0f };
+    std::atomic<int> glHeight { designSize };
+    std::atomic<std::uint32_t> clearColour { defaultClearColour };
+    bool ready = false;
+
+    /** The found button's text, "found N"; the menu panel shows it. */
+    juce::String foundText;
+    /** Indices of the found things ordered by (found order, index); the kept-things panel reads them. */
+    std::array<int, 100> keptThings {};
+    int keptCount = 0;
+    /** Called on every 30th visible export tick. */
+    std::function<void()> onExportRefresh;
+
+private:
+    std::atomic<bool> frameDrawn { false };
+    std::chrono::steady_clock::time_point lastFrameTime {};   // render thread only
+
+    void buildChildren();
+    void showRequestMenu (juce::PopupMenu, juce::Component& target, int minWidth, std::atomic<std::int32_t>& request);
+    void updateChordText();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkerrowsEditor)
+};

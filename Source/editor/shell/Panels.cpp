@@ -1,0 +1,62 @@
+#include "PluginEditor.h"
+
+#include "PluginProcessor.h"
+#include "editor/play/GameArea.h"
+
+void SkerrowsEditor::releasePointer()
+{
+    gameArea->gestures.releasePointer();
+}
+
+void SkerrowsEditor::updatePanelOpen()
+{
+    const bool open = foundPanel->isVisible() || exportPanel->isVisible()
+                   || confirmPanel->isVisible() || mapPanel->isVisible();
+    processor.game->panelOpen.store (open ? 1 : 0, std::memory_order_release);
+}
+
+void SkerrowsEditor::closeMap()
+{
+    mapPanel->setVisible (false);
+    mapShown.store (false, std::memory_order_release);
+    if (mapButton->selected)
+    {
+        mapButton->selected = false;
+        mapButton->repaint();
+    }
+    updatePanelOpen();
+}
+
+void SkerrowsEditor::openOverlay (juce::Component& panel)
+{
+    for (auto* other : { foundPanel.get(), exportPanel.get() })
+        if (other != &panel)
+            other->setVisible (false);
+    if (mapPanel->isVisible())
+        closeMap();
+    menuPanel->setVisible (false);
+    panel.toFront (false);
+    releasePointer();
+    panel.setVisible (true);
+    updatePanelOpen();
+}
+
+void SkerrowsEditor::showConfirm()
+{
+    confirmPanel->toFront (false);
+    confirmPanel->setVisible (true);
+    updatePanelOpen();
+}
+
+void SkerrowsEditor::hideConfirm()
+{
+    confirmPanel->setVisible (false);
+    updatePanelOpen();
+}
+
+void SkerrowsEditor::toggleSoundPanel()
+{
+    soundPanel->setVisible (! soundPanel->isVisible());
+    if (soundPanel->isVisible())
+        soundPanel->toFront (false);
+}

@@ -1,0 +1,500 @@
+#include "engine/fx/Effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/dsp/ScopedFlushToZero.h"
+#include "engine/dsp/DspMath.h"
+
+namespace skerrows
+{
+
+namespace
+{
+constexpr double sectionQ = 0.707;
+
+float coefFor (double seconds, double stepsPerSecond) noexcept
+{
+    return (float) (1.0 - std::exp (-1.0 / (seconds * stepsPerSecond)));
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+struct FixedFilter
+{
+    Biquad Effects::*filter;
+    Biquad::Type type;
+    double frequency;
+    double q;
+};
+
+struct CompressorRow
+{
+    Compressor Effects::*compressor;
+    Compressor::Settings settings;
+};
+
+constexpr float phaseHz[5] { 0.55f, 6.2f, 0.13f, 0.31f, 0.23f };
+constexpr int refreshInterval = 32;
+} // namespace
+
+void Effects::prepare (double sampleRate)
+{
+    rate = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 48000.0;
+    r = (float) rate;
+
+    paramCoef = coefFor (0.08, rate);
+    tapeSpaceCoef = coefFor (0.25, rate);
+    cutoffCoef = coefFor (0.4, rate);
+    bandCoef = coefFor (0.4, rate);
+    throwAttackCoef = coefFor (0.012, rate);
+    throwReleaseCoef = coefFor (0.08, rate);
+
+    for (int k = 0; k < 5; ++k)
+        phaseSteps[k] = (float) (phaseHz[k] / rate);
+
+    tapeLine.resize ((int) (0.09 * rate));
+    chorusLine.resize ((int) (0.09 * rate));
+    ping1.resize ((int) (2.1 * rate));
+    ping2.resize ((int) (2.1 * rate));
+    throwLine.resize ((int) (2.1 * rate));
+
+    using T = Biquad::Type;
+    const FixedFilter fixedFilters[] {
+        { &Effects::tapeTone,      T::lowPass,  8600.0,  0.4 },
+        { &Effects::pingLowPass,   T::lowPass,  3600.0,  sectionQ },
+        { &Effects::cloudHighPass, T::highPass, 240.0,   sectionQ },
+        { &Effects::chorusLowPass, T::lowPass,  7200.0,  sectionQ },
+        { &Effects::throwHighPass, T::highPass, 300.0,   sectionQ },
+        { &Effects::throwLowPass,  T::lowPass,  5200.0,  sectionQ },
+        { &Effects::hissBandPass,  T::bandPass, 5200.0,  0.3 },
+        // Moving filters at their starting frequencies; refreshed every 32 samples.
+        { &Effects::throwBandPass, T::bandPass, 1800.0,  0.6 },
+        { &Effects::darken,        T::lowPass,  15000.0, sectionQ },
+        { &Effects::darkenB,       T::lowPass,  15000.0, sectionQ },
+    };
+
+    for (const auto& row : fixedFilters)
+        (this->*row.filter).set (row.type, row.frequency, row.q, rate);
+
+    const CompressorRow compressors[] {
+        //                        threshold knee ratio make-up     attack  release
+        { &Effects::mainComp,    { -24.0f, 30.0f, 12.0f, 1.8365383f, 0.003f, 0.25f } },
+        { &Effects::throwComp,   { -16.0f, 6.0f,  10.0f, 2.2438819f, 0.002f, 0.2f } },
+        { &Effects::cloudComp,   { -18.0f, 6.0f,  12.0f, 2.5852349f, 0.003f, 0.25f } },
+        { &Effects::busComp,     { -5.0f,  6.0f,  3.0f,  1.1006942f, 0.006f, 0.2f } },
+        { &Effects::ceilingComp, { -2.5f,  0.0f,  20.0f, 1.178284f,  0.001f, 0.09f } },
+    };
+
+    for (const auto& row : compressors)
+        (this->*row.compressor).prepare (row.settings, rate);
+
+    //                                           decay damping seed
+    const fx::ReverbBank::Settings reverbSettings[] { { 3.4f, 0.35f, 1 },   // large
+                                                      { 6.5f, 0.75f, 2 },   // cloud
+                                                      { 4.4f, 0.9f,  3 },   // throws
+                                                      { 0.5f, 0.6f,  4 } }; // room
+    reverbs.prepare (r, reverbSettings);
+
+    octaveUp.prepare   (r, 2.0f, 0.12f, 0.17f);
+    fifthUp.prepare    (r, 1.5f, 0.09f, 0.14f);
+    octaveDown.prepare (r, 0.5f, 0.14f, 0.19f);
+
+    limiter.prepare (rate);
+    samples.prepare (rate, 16);
+
+    resetStates();
+
+    throwing.delayTarget = 0.29f;
+    throwing.delay = 0.29f;
+    tapeSpace = spaceTarget;
+    refreshCountdown = refreshInterval;
+    prepared = true;
+}
+
+void Effects::resetStates() noexcept
+{
+    for (auto* line : { &tapeLine, &chorusLine, &ping1, &ping2, &throwLine })
+        line->clear();
+
+    for (auto* filter : { &tapeTone, &pingLowPass, &cloudHighPass, &chorusLowPass, &throwHighPass,
+                          &throwLowPass, &hissBandPass, &throwBandPass, &darken, &darkenB })
+        filter->reset();
+
+    reverbs.reset();
+
+    for (auto* shifter : { &octaveUp, &fifthUp, &octaveDown })
+        shifter->reset();
+
+    for (auto* compressor : { &mainComp, &throwComp, &cloudComp, &busComp, &ceilingComp })
+        compressor->reset();
+
+    limiter.reset();
+    cloudStored = 0.0f;
+}
+
+//==============================================================================
+void Effects::setSpace (float h) noexcept
+{
+    spaceTarget = clampTo (finiteOr (h, 0.0f), 0.0f, 1.0f);
+}
+
+void Effects::tickControls (const TickControls& c, VoiceBus& synthBus) noexcept
+{
+    // Fast-flight pump: two dips per wing stroke while held in flight.
+    float phi = 0.0f;
+    if (c.pumping)
+    {
+        pumpP += (1.0f - pumpP) * 0.048770575f; // 1 - e^(-3/60)
+        phi = (1.0f - finiteOr (c.strokeTimer, 0.0f) / 0.6667f) * 12.566f;
+    }
+    else
+    {
+        pumpP += (0.0f - pumpP) * 0.032789823f; // 1 - e^(-2/60)
+    }
+    const float pump = 1.0f - 0.6f * pumpP * (0.5f - 0.5f * std::cos (phi));
+
+    fog = clampTo (finiteOr (c.fog, 0.0f), 0.0f, 1.0f);
+    rain = clampTo (finiteOr (c.rain, 0.0f), 0.0f, 1.0f);
+    const float storm = clampTo (finiteOr (c.storm, 0.0f), 0.0f, 1.0f);
+
+    // Under water: dark and wavering. Above: darker in fog and storm and near the sea.
+    float cents = 0.0f;
+    if (c.belowSea)
+    {
+        cutoffTargetHz = 650.0f;
+        cents = finiteOr ((float) std::sin (4.4 * c.time) * 6.34765625f, 0.0f);
+    }
+    else
+    {
+        const double height = std::isfinite (c.altitude) ? clampTo (c.altitude / 600.0, 0.0, 1.0) : 0.0;
+        cutoffTargetHz = (1.0f - 0.45f * storm) * (1.0f - 0.7f * fog) * (float) (2600.0 + 12400.0 * height);
+    }
+
+    for (auto* bus : { &synthBus, &samples })
+    {
+        bus->setPumpTarget (pump);
+        bus->setVibratoCents (cents);
+    }
+}
+
+void Effects::throwNow (float u, float gate) noexcept
+{
+    if (spaceTarget < 0.05f || pausedTick)
+        return;
+
+    u = clampTo (finiteOr (u, 0.0f), 0.0f, 0.99999994f);
+
+    throwing.level = 2.4f - 1.1f * spaceTarget;
+    throwing.gateLeft = std::max (finiteOr (gate, 0.0f), 0.0f);
+    throwing.bandTarget = 700.0f + 2200.0f * u;
+
+    if (throwing.sinceChoice > 9.0f)
+    {
+        throwing.delayTarget = throwDelays[std::min ((int) (3.99f * u), 3)];
+        throwing.sinceChoice = 0.0f;
+    }
+}
+
+//==============================================================================
+void Effects::computeTargets (float* t) const noexcept
+{
+    const float h = spaceTarget;
+
+    t[dryCut] = 1.0f - 0.5f * h;
+    t[tapeMix] = std::min (1.3f * h, 1.0f);
+    t[tapeDry] = 1.0f - t[tapeMix];
+    t[wetBig] = 0.85f * std::pow (h, 1.2f) * (1.0f + 1.4f * fog + 0.5f * rain) + 0.3f * fog;
+    t[pingSend] = 0.32f * h;
+    t[pingFeedback] = 0.2f + 0.32f * h;
+    t[roomSend] = 2.0f * h;
+    t[cloudSend] = 0.9f * std::pow (h, 1.5f);
+    t[cloudFeedback] = 0.3f * h * h;
+    t[cloudOut] = h * (1.1f - 0.35f * h);
+    t[chorusDepth] = 0.006f * h;
+    t[throwOut] = 0.65f * h;
+    t[throwReturn] = 0.55f * (0.5f + 1.6f * h);
+    t[hiss] = pausedTick ? 0.0f : 0.0009f * h;
+    t[fade] = 1.0f;
+}
+
+void Effects::process (const float* busA, const float* busB, float* outLeft, float* outRight,
+                       int n) noexcept
+{
+    if (n <= 0 || outLeft == nullptr || outRight == nullptr)
+        return;
+
+    if (busA == nullptr || ! prepared)
+    {
+        std::fill (outLeft, outLeft + n, 0.0f);
+        std::fill (outRight, outRight + n, 0.0f);
+        return;
+    }
+
+    ScopedFlushToZero noDenormals;
+
+    alignas (16) float targets[paramSlots] {};
+    computeTargets (targets);
+
+    // Sums of everything that enters and leaves; a non-finite sum marks a poisoned run.
+    float guard = 0.0f;
+
+    for (int done = 0; done < n;)
+    {
+        const int m = std::min (n - done, reverbs.blockLimit());
+        runBlock (busA + done, busB != nullptr ? busB + done : nullptr, outLeft + done, outRight + done,
+                  m, targets, guard);
+        done += m;
+    }
+
+    if (! std::isfinite (guard))
+    {
+        resetStates();
+        std::fill (outLeft, outLeft + n, 0.0f);
+        std::fill (outRight, outRight + n, 0.0f);
+    }
+}
+
+// The chain runs stage by stage over a block short enough that no feedback path inside it
+// closes (every loop runs through a delay or a reverb line longer than the block). Each
+// stage does, for each sample in order, exactly what the per-sample chain does, so the
+// result does not depend on where blocks or runs are cut; and the independent samples of
+// a stage overlap in the processor, where one sample's long chain through the whole path
+// would stall it.
+void Effects::runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                        const float* targets, float& guard) noexcept
+{
+    Block& k = block;
+    const float h = spaceTarget;
+    const float invRate = 1.0f / r;
+
+    // Controls: the smoothers, the modulators, the cutoff glide and the throw's gate.
+    for (int i = 0; i < n; ++i)
+    {
+        for (int p = 0; p < paramSlots; p += 4)
+        {
+            Float4 value, target;
+            std::memcpy (&value, params + p, sizeof (value));
+            std::memcpy (&target, targets + p, sizeof (target));
+            value += (target - value) * paramCoef;
+            std::memcpy (params + p, &value, sizeof (value));
+        }
+        std::memcpy (k.params[i], params, sizeof (params));
+
+        cutoffHz += (cutoffTargetHz - cutoffHz) * cutoffCoef;
+        throwing.band += (throwing.bandTarget - throwing.band) * bandCoef;
+        k.cutoff[i] = cutoffHz;
+        k.band[i] = throwing.band;
+        k.refresh[i] = --refreshCountdown <= 0;
+        if (k.refresh[i])
+            refreshCountdown = refreshInterval;
+
+        for (int p = 0; p < 5; ++p)
+        {
+            phases[p] += phaseSteps[p];
+            if (phases[p] >= 1.0f)
+                phases[p] -= 1.0f;
+        }
+        const Float4 sines = sineTurns (Float4 { phases[0], phases[1], phases[2], phases[3] });
+
+        tapeSpace += (h - tapeSpace) * tapeSpaceCoef;
+        const float s = tapeSpace;
+        k.tapeDelay[i] = r * (0.016f
+                              + (0.0008f + 0.0045f * s * s) * sines[0]
+                              + (0.0001f + 0.00022f * s) * sines[1]
+                              + 0.007f * s * s * sines[2]);
+        k.chorusDelay[i] = r * (0.03f + k.params[i][chorusDepth] * sines[3]);
+        k.pan[i] = 0.9f * sineTurns (phases[4]);
+
+        throwing.sinceChoice += invRate;
+        if (throwing.gateLeft > 0.0f)
+            throwing.gateLeft -= invRate;
+        if (throwing.gateLeft > 0.0f)
+            throwing.envelope += (throwing.level - throwing.envelope) * throwAttackCoef;
+        else
+            throwing.envelope += (0.0f - throwing.envelope) * throwReleaseCoef;
+        throwing.delay += (throwing.delayTarget - throwing.delay) * 0.0005f;
+        k.throwEnvelope[i] = throwing.envelope;
+        k.throwDelay[i] = throwing.delay * r;
+    }
+
+    // A reverb's output never depends on its input of the same block: read all four now,
+    // feed them at the end.
+    reverbs.readOutputs (n, k.verbL, k.verbR);
+
+    // 1-3. Room, the main compressor on dry plus room, the darkening low-pass. Bus B counts
+    // as in use on every sample: its low-pass always runs and is always added. A silent bus
+    // B settles to exactly zero (denormals are flushed), which leaves the main path as it
+    // was, and the last filtered voice's tail is never cut off.
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = busA[i];
+        const float b = busB != nullptr ? busB[i] : 0.0f;
+        guard += a + b;
+
+        k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
+        k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
+        k.work[i] = std::abs (k.main[i]);
+    }
+
+    mainComp.run (k.work, k.gain, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float b = busB != nullptr ? busB[i] : 0.0f;
+        const float main = k.main[i] * k.gain[i];
+
+        if (k.refresh[i])
+        {
+            darken.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
+            darkenB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+        }
+        k.main[i] = darken.process (main) + 1.5f * darkenB.process (b);
+    }
+
+    // 4-5. Tape with wow, flutter and drift and a soft saturation, crossfaded with the dry.
+    for (int i = 0; i < n; ++i)
+    {
+        tapeLine.write (k.main[i]);
+        const float x = 0.6f * tapeLine.read (k.tapeDelay[i]);
+        k.work[i] = 1.15f * x + 0.03f;
+    }
+
+    for (int i = 0; i < n; i += 4) // the block arrays are padded to whole vectors
+    {
+        Float4 x;
+        std::memcpy (&x, k.work + i, sizeof (x));
+        x = tanhApprox (x);
+        std::memcpy (k.work + i, &x, sizeof (x));
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float tape = tapeTone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
+        k.mix[i] = k.main[i] * k.params[i][tapeDry] + tape * k.params[i][tapeMix];
+    }
+
+    // 6-7. Ping-pong, and the large reverb's input.
+    const float pingDelayA = 0.375f * r;
+    const float pingDelayB = 0.5625f * r;
+    for (int i = 0; i < n; ++i)
+    {
+        const float* p = k.params[i];
+        const float pingA = ping1.readFar (pingDelayA);
+        const float pingB = ping2.readFar (pingDelayB);
+        ping1.write (k.mix[i] * p[pingSend] + p[pingFeedback] * pingLowPass.process (pingB));
+        ping2.write (pingA);
+        k.pingA[i] = pingA;
+        k.pingB[i] = pingB;
+        k.verbIn[i][bigLane] = k.mix[i] * p[wetBig] + 0.5f * pingB;
+    }
+
+    // 8. Throw: a gated, band-passed feedback delay into its own reverb.
+    for (int i = 0; i < n; ++i)
+    {
+        if (k.refresh[i])
+            throwBandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
+
+        const float throwIn = throwHighPass.process (k.mix[i]);
+        const float tx = throwLine.readFar (k.throwDelay[i]);
+        const float fb = throwLowPass.process (throwBandPass.process (tx));
+        const float gated = throwIn * k.throwEnvelope[i];
+        throwLine.write (gated + 0.7f * fb);
+
+        k.verbIn[i][throwLane] = (0.8f * tx + gated) * 0.85f;
+        k.tx[i] = tx;
+        k.gated[i] = gated;
+        k.work[i] = std::abs (gated);
+    }
+
+    throwComp.run (k.work, k.gain, n);
+
+    for (int i = 0; i < n; ++i)
+        k.tout[i] = (k.gated[i] * k.gain[i] + k.tx[i]) * k.params[i][throwOut];
+
+    // 9. The pitched cloud: octave, fifth and sub-octave into a long reverb and a chorus,
+    // whose compressed output feeds the octave back a sample later. The chorus reads only
+    // the reverb's output, so it runs first.
+    for (int i = 0; i < n; ++i)
+    {
+        chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
+        k.cv[i] = chorusLowPass.process (chorusLine.read (k.chorusDelay[i]));
+        k.work[i] = std::abs (k.cv[i]);
+    }
+
+    cloudComp.run (k.work, k.gain, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float* p = k.params[i];
+        const float tout = k.tout[i];
+        const float low = cloudHighPass.process (k.mix[i]) * p[cloudSend];
+        const float s1 = octaveUp.run (tout + p[cloudFeedback] * cloudStored + low);
+        const float s2 = fifthUp.run (low);
+        const float s3 = octaveDown.run (low);
+        k.verbIn[i][cloudLane] = tout + s1 + 0.6f * s2 + 0.5f * s3;
+        cloudStored = k.cv[i] * k.gain[i];
+    }
+
+    // 10-11. Hiss from the effects' own generator; pan and sum.
+    for (int i = 0; i < n; ++i)
+    {
+        const float* p = k.params[i];
+        const float noise = hissBandPass.process ((float) (hissNoise.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+        const float q = k.pan[i];
+        const float mix = k.mix[i], tx = k.tx[i], cv = k.cv[i];
+        const float pingA = k.pingA[i], pingB = k.pingB[i];
+        const float* verbL = k.verbL[i];
+        const float* verbR = k.verbR[i];
+        const float dry = mix * p[dryCut];
+        const float hissOut = noise * p[hiss];
+        const float throwRet = p[throwReturn];
+        const float cloudGain = p[cloudOut];
+
+        const float left = dry + 0.925f * pingA + 0.075f * pingB + verbL[bigLane]
+                         + (tx * (1.0f - std::max (q, 0.0f)) + verbL[throwLane]) * throwRet
+                         + (0.6f * cv + 0.4f * verbL[cloudLane]) * cloudGain + hissOut;
+        const float right = dry + 0.075f * pingA + 0.925f * pingB + verbR[bigLane]
+                          + (tx * (1.0f + std::min (q, 0.0f)) + verbR[throwLane]) * throwRet
+                          + (0.6f * cv + 0.4f * verbR[cloudLane]) * cloudGain + hissOut;
+        k.left[i] = left * p[fade];
+        k.right[i] = right * p[fade];
+    }
+
+    // 12. Bus and ceiling compressors, linked.
+    for (int i = 0; i < n; ++i)
+        k.work[i] = std::max (std::abs (k.left[i]), std::abs (k.right[i]));
+    busComp.run (k.work, k.gain, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float gain = k.gain[i] * 0.7f;
+        k.left[i] *= gain;
+        k.right[i] *= gain;
+        k.work[i] = std::max (std::abs (k.left[i]), std::abs (k.right[i]));
+    }
+
+    ceilingComp.run (k.work, k.gain, n);
+    for (int i = 0; i < n; ++i)
+    {
+        k.left[i] *= k.gain[i];
+        k.right[i] *= k.gain[i];
+        guard += k.left[i] + k.right[i];
+    }
+
+    reverbs.writeInputs (n, k.verbIn);
+
+    // 13. Look-ahead limiter.
+    for (int i = 0; i < n; ++i)
+    {
+        float left = k.left[i], right = k.right[i];
+        limiter.process (left, right);
+        outLeft[i] = left;
+        outRight[i] = right;
+    }
+}
+
+} // namespace skerrows

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/dsp/DspMath.h"
+
+namespace skerrows::fx
+{
+
+/** Four reverb networks run side by side, one per SIMD lane. Each network is a feedback
+    delay network of eight damped, slowly modulated lines mixed by a Householder matrix,
+    behind four series all-pass diffusers.
+
+    A network's output at a sample depends only on inputs at least one line length old, so
+    a run of samples is split in two calls: readOutputs() first, then writeInputs() with the
+    inputs of the same samples. Together they are exactly that many steps of each network.
+
+    Reads are fractional: a delay of d samples is read between the samples floor (d) and
+    floor (d) + 1 behind the write position. Every delay stays inside its line by
+    construction (the modulation is +-6 samples; a line holds its length + 64).
+
+    prepare() allocates; everything else is for the audio thread and never allocates. */
+class ReverbBank
+{
+public:
+    static constexpr int numLanes = 4;
+    static constexpr int numLines = 8;
+    static constexpr int numAllPasses = 4;
+
+    struct Settings
+    {
+        float decay = 1.0f;   // s to fall 60 dB
+        float damping = 0.5f; // 0..1 opens the loop low-pass from 2.2 to 11.2 kHz
+        unsigned seed = 0;    // spreads the line lengths of networks that would otherwise match
+    };
+
+    void prepare (float rate, const Settings (&settings)[numLanes]);
+
+    /** Silences every line and state without allocating. */
+    void reset() noexcept;
+
+    /** The most samples one readOutputs() / writeInputs() pair may cover: a block must be
+        shorter than the shortest read delay, so that no read in it needs a write of it. */
+    int blockLimit() const noexcept { return maxBlockLength; }
+
+    /** The first half of n samples (1 <= n <= blockLimit()): advances the modulation,
+        reads the lines and returns each network's stereo output, left[i][lane]. */
+    void readOutputs (int n, float (*left)[numLanes], float (*right)[numLanes]) noexcept;
+
+    /** The second half of the same n samples: diffuses each network's input, in[i][lane],
+        and writes the lines. */
+    void writeInputs (int n, const float (*in)[numLanes]) noexcept;
+
+    /** The longest block at any rate. */
+    static constexpr int maxBlock = 64;
+
+private:
+    // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. The ring length
+    // is a power of two, so an index is masked off the free-running write count.
+    struct Ring
+    {
+        float* data = nullptr;
+        std::uint32_t mask = 0;
+    };
+
+    std::vector<float> storage;
+    Ring lines[numLines];
+    Ring allPasses[numAllPasses];
+    std::uint32_t writeCount = 0;
+
+    Float4 lengths[numLines] {};
+    Float4 feedback[numLines] {};
+    Float4 damp[numLines] {};
+    Float4 dampCoef {};
+    std::int32_t allPassWhole[numAllPasses] {};
+    float allPassFrac[numAllPasses] {};
+    float phase = 0.0f;
+    float phaseStep = 0.0f;
+
+    int maxBlockLength = 1;
+
+    // Carried from readOutputs() to writeInputs() of the same samples.
+    Float4 taps[maxBlock][numLines] {};
+    Float4 tapMean[maxBlock] {};
+};
+
+} // namespace skerrows::fx

@@ -1,0 +1,177 @@
+#include "engine/sampler/Sampler.h"
+#include "engine/dsp/DspMath.h"
+
+#include <cmath>
+
+#include "engine/dsp/VoiceBus.h"
+
+namespace skerrows
+{
+
+namespace
+{
+}
+
+Sampler::Sampler() noexcept
+{
+    for (int p = 0; p < 128; ++p)
+        trims[(std::size_t) p] = kSampleTrim[p];
+}
+
+bool Sampler::attach (const void* data, std::uint64_t size) noexcept
+{
+    stopAll();
+    return sampleBank.attach (data, size);
+}
+
+void Sampler::prepare (double sampleRate) noexcept
+{
+    rate = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 48000.0;
+    chunkSeconds = (float) ((double) chunk / rate);
+    busCountdown = 0;
+    stopAll();
+}
+
+std::int32_t Sampler::nextNoteId (std::int32_t counter) noexcept
+{
+    return (counter >= maxNoteId || counter < 0) ? 1 : counter + 1;
+}
+
+int Sampler::allocate (std::int32_t noteId) const noexcept
+{
+    for (int i = 0; i < numVoices; ++i)
+        if (! voices[(std::size_t) i].active)
+            return i;
+
+    int best = -1;
+    double bestAge = -1.0;
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const auto& v = voices[(std::size_t) i];
+        if (v.released && v.noteId != noteId && v.age > bestAge)
+        {
+            best = i;
+            bestAge = v.age;
+        }
+    }
+
+    if (best >= 0)
+        return best;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const auto& v = voices[(std::size_t) i];
+        if (v.noteId != noteId && v.age > bestAge)
+        {
+            best = i;
+            bestAge = v.age;
+        }
+    }
+
+    return best;
+}
+
+int Sampler::start (std::int32_t noteId, int program, int key, int velocityByte, float gain, int routingClass) noexcept
+{
+    // A note quieter than velocity byte 1 starts nothing, whatever the zones' ranges say.
+    if (! sampleBank.loaded() || velocityByte < 1)
+        return 0;
+
+    program = clampTo (program, 0, 127);
+    key = clampTo (key, 0, 127);
+    if (! std::isfinite (gain))
+        return 0;
+    gain = gain < 0.0f ? 0.0f : (gain > 1.0f ? 1.0f : gain);
+
+    const BankProgram entry = sampleBank.program (program);
+    const std::uint32_t samples = sampleBank.sampleCount();
+    const float trim = trims[(std::size_t) program];
+
+    int started = 0;
+    for (std::uint32_t n = 0; n < entry.zoneCount && started < maxVoicesPerNote; ++n)
+    {
+        if (! sampleBank.covers (entry.firstZone + n, key, velocityByte))
+            continue;
+
+        const SampleZone zone = sampleBank.zone (entry.firstZone + n);
+        if (! SampleBank::playable (zone, samples))
+            continue;
+
+        const int slot = allocate (noteId);
+        if (slot < 0)
+            break;
+
+        voices[(std::size_t) slot].start (zone, key, gain, trim, routingClass, noteId, rate);
+        ++started;
+    }
+
+    return started;
+}
+
+void Sampler::release (std::int32_t noteId) noexcept
+{
+    for (auto& v : voices)
+        if (v.active && ! v.released && v.noteId == noteId)
+            v.released = 1;
+}
+
+void Sampler::releaseAll() noexcept
+{
+    for (auto& v : voices)
+        if (v.active)
+            v.released = 1;
+}
+
+void Sampler::stopAll() noexcept
+{
+    for (auto& v : voices)
+        v.active = 0;
+}
+
+void Sampler::render (float* busA, float* busB, int n, VoiceBus& bus) noexcept
+{
+    if (! sampleBank.loaded() || n <= 0)
+        return;
+
+    const float engineRate = (float) rate;
+    int position = 0;
+
+    while (position < n)
+    {
+        if (busCountdown <= 0)
+        {
+            bus.advance();
+            busCountdown = chunk;
+        }
+
+        const int segment = busCountdown < n - position ? busCountdown : n - position;
+
+        for (auto& v : voices)
+            if (v.active)
+                v.render (sampleBank, bus, busA + position, busB != nullptr ? busB + position : nullptr, segment,
+                          engineRate, chunkSeconds);
+
+        busCountdown -= segment;
+        position += segment;
+    }
+}
+
+void Sampler::setProgramTrim (int program, float trim) noexcept
+{
+    trims[(std::size_t) clampTo (program, 0, 127)] = std::isfinite (trim) ? trim : 0.0f;
+}
+
+float Sampler::programTrim (int program) const noexcept
+{
+    return trims[(std::size_t) clampTo (program, 0, 127)];
+}
+
+int Sampler::activeVoiceCount() const noexcept
+{
+    int count = 0;
+    for (const auto& v : voices)
+        count += v.active ? 1 : 0;
+    return count;
+}
+
+} // namespace skerrows

@@ -1,0 +1,144 @@
+#include "engine/synth/Synth.h"
+#include "engine/dsp/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace skerrows
+{
+
+Synth::Synth() = default;
+
+void Synth::prepare (double sampleRate)
+{
+    rate = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 48000.0;
+    delta = 1.0 / rate;
+    clock = { 1.0 / rate, (float) (1.0 / rate), (float) (44100.0 / rate) };
+
+    waveTables.build();
+    voiceBus.prepare (rate, 1);
+    stopAll();
+}
+
+int Synth::allocate() const noexcept
+{
+    for (int i = 0; i < numVoices; ++i)
+        if (voices[(size_t) i].active == 0)
+            return i;
+
+    int oldestReleased = -1;
+    int oldest = 0;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const auto& v = voices[(size_t) i];
+
+        if (v.released != 0 && (oldestReleased < 0 || v.age > voices[(size_t) oldestReleased].age))
+            oldestReleased = i;
+
+        if (v.age > voices[(size_t) oldest].age)
+            oldest = i;
+    }
+
+    return oldestReleased >= 0 ? oldestReleased : oldest;
+}
+
+std::int32_t Synth::start (int program, int note, float gain, int routingClass) noexcept
+{
+    return start (kPrograms[program & 127], note, gain, routingClass);
+}
+
+std::int32_t Synth::start (const SynthProgram& row, int note, float gain, int routingClass) noexcept
+{
+    idCounter = idCounter >= maxVoiceId ? 1 : idCounter + 1;
+
+    const int routing = (routingClass >= 0 && routingClass < VoiceBus::numLanes) ? routingClass : SynthVoice::plain;
+    const float v = std::isfinite (gain) ? clampTo (gain, 0.0f, 1.0f) : 0.0f;
+
+    voices[(size_t) allocate()].start (row, clampTo (note, 0, 127), v, routing, idCounter, rate);
+    return idCounter;
+}
+
+void Synth::release (std::int32_t id) noexcept
+{
+    for (auto& v : voices)
+        if (v.active != 0 && v.released == 0 && v.id == id)
+            v.release();
+}
+
+void Synth::releaseAll() noexcept
+{
+    for (auto& v : voices)
+        if (v.active != 0 && v.released == 0)
+            v.release();
+}
+
+void Synth::stopAll() noexcept
+{
+    for (auto& v : voices)
+    {
+        v.active = 0;
+        v.released = 0;
+    }
+}
+
+int Synth::activeVoiceCount() const noexcept
+{
+    return (int) std::count_if (voices.begin(), voices.end(), [] (const SynthVoice& v) { return v.active != 0; });
+}
+
+void Synth::setVoiceCounter (std::int32_t value) noexcept
+{
+    idCounter = clampTo (value, 0, maxVoiceId);
+}
+
+void Synth::render (float* busA, float* busB, int n) noexcept
+{
+    if (! waveTables.isBuilt() || busA == nullptr || busB == nullptr)
+        return;
+
+    for (int done = 0; done < n;)
+    {
+        const int m = std::min (block, n - done);
+
+        for (int i = 0; i < m; ++i)
+        {
+            voiceBus.advance();
+
+            for (int lane = 0; lane < VoiceBus::numLanes; ++lane)
+                laneGains[lane][i] = voiceBus.lane (lane);
+
+            pumpGains[i] = voiceBus.pump();
+            vibratoRatios[i] = voiceBus.vibratoRatio();
+        }
+
+        std::fill (padSum, padSum + m, 0.0f);
+        std::fill (plainSum, plainSum + m, 0.0f);
+        std::fill (filteredSum, filteredSum + m, 0.0f);
+
+        for (auto& v : voices)
+        {
+            if (v.active == 0)
+                continue;
+
+            float* sum = v.routingClass == SynthVoice::pad        ? padSum
+                       : v.routingClass == SynthVoice::filtered   ? filteredSum
+                                                                   : plainSum;
+
+            v.render (waveTables, vibratoRatios, laneGains[v.routingClass], sum, m, clock, delta, scratch);
+        }
+
+        float* a = busA + done;
+        float* b = busB + done;
+
+        for (int i = 0; i < m; ++i)
+        {
+            a[i] += voiceBus.padLowPass (padSum[i] * pumpGains[i]) + plainSum[i];
+            b[i] += filteredSum[i];
+        }
+
+        done += m;
+    }
+}
+
+} // namespace skerrows

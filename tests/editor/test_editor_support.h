@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "editor/header/HeaderMenu.h"
+#include "editor/play/GameArea.h"
+#include "editor/shell/Root.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace editortest
+{
+
+/** A processor whose game is never run, so the published snapshot holds whatever a test
+    writes into it, and an editor over it (not on the desktop unless a test puts it there). */
+struct EditorFixture : ::testing::Test
+{
+    SkerrowsProcessor processor;
+    std::unique_ptr<SkerrowsEditor> editor;
+    juce::uint32 now = 100000;
+
+    void open()
+    {
+        editor = std::make_unique<SkerrowsEditor> (processor);
+        editor->gameArea->clock = [this] { return now; };
+    }
+
+    void TearDown() override { editor.reset(); }
+
+    skerrows::Snapshot& published() { return processor.game->snapshot; }
+    skerrows::Game& game() { return *processor.game; }
+
+    /** One editor-timer tick, the clock moved on by 33 ms first. */
+    void tick()
+    {
+        now += 33;
+        editor->timerCallback();
+    }
+
+    juce::File hintsFile() const { return processor.worldFolder().getChildFile ("hints.txt"); }
+};
+
+} // namespace editortest

@@ -1,0 +1,156 @@
+#include "test_editor_support.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+    /** Plays the processor in blocks of 512 at about real time on its own thread. */
+    struct AudioThread
+    {
+        explicit AudioThread (SkerrowsProcessor& p) : processor (p)
+        {
+            processor.prepareToPlay (48000.0, 512);
+            thread = std::thread ([this]
+            {
+                juce::AudioBuffer<float> buffer (2, 512);
+                juce::MidiBuffer midi;
+                while (! stop.load())
+                {
+                    midi.clear();
+                    processor.processBlock (buffer, midi);
+                    blocks.fetch_add (1);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                }
+            });
+        }
+
+        ~AudioThread()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        SkerrowsProcessor& processor;
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::thread thread;
+    };
+
+    void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    /** Where X put a window, from xwininfo. */
+    juce::Rectangle<int> windowOnScreen (juce::Component& c)
+    {
+        const auto id = (juce::pointer_sized_uint) c.getPeer()->getNativeHandle();
+        const auto out = juce::File (VELTRANE_BINARY_DIR).getChildFile ("editor-window-info.txt");
+        const auto command = "xwininfo -id " + juce::String (id) + " > " + out.getFullPathName().quoted();
+        if (std::system (command.toRawUTF8()) != 0)
+            return {};
+        juce::StringArray lines;
+        out.readLines (lines);
+        auto value = [&lines] (const char* key)
+        {
+            for (const auto& l : lines)
+                if (l.trim().startsWith (key))
+                    return l.fromFirstOccurrenceOf (":", false, false).trim().getIntValue();
+            return 0;
+        };
+        return { value ("Absolute upper-left X"), value ("Absolute upper-left Y"), value ("Width"), value ("Height") };
+    }
+
+    /** Writes a screenshot of the screen area into the build folder; false when it failed. */
+    bool screenshot (juce::Rectangle<int> area, const juce::String& name, juce::Image& image)
+    {
+        const auto file = juce::File (VELTRANE_BINARY_DIR).getChildFile (name);
+        file.deleteFile();
+        const auto command = juce::String ("import -window root -crop ") + juce::String (area.getWidth()) + "x"
+                           + juce::String (area.getHeight()) + "+" + juce::String (area.getX()) + "+"
+                           + juce::String (area.getY()) + " +repage " + file.getFullPathName().quoted();
+        if (std::system (command.toRawUTF8()) != 0)
+            return false;
+        image = juce::ImageFileFormat::loadFrom (file);
+        return image.isValid();
+    }
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+}
+
+class EditorWindow : public editortest::EditorFixture {};
+
+TEST_F (EditorWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
+{
+    AudioThread audio (processor);
+    for (int i = 0; i < 20; ++i)
+    {
+        open();
+        editor->gameArea->clock = [] { return juce::Time::getMillisecondCounter(); };
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        runMessages (120);
+        editor.reset();
+        runMessages (10);
+    }
+    EXPECT_GT (audio.blocks.load(), 100);
+
+    // The game kept running behind the windows and left no pointer input set.
+    skerrows::Snapshot s;
+    processor.game->readSnapshot (s);
+    EXPECT_GT (s.time, 1.0);
+    EXPECT_EQ (processor.game->pointerDown.load(), 0);
+    EXPECT_EQ (processor.game->pointerInside.load(), 0);
+}
+
+TEST_F (EditorWindow, ScreenshotsInBothThemes)
+{
+    ombry::ui::Theme::settingsFile().deleteFile();
+    processor.editorSize.store (700);
+    open();
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // A scripted world: a hint on screen, a chord and a count; no audio, so it stays.
+    auto& s = published();
+    s.hintIndex = 1;
+    s.tonic = 9;
+    s.mode = 3;
+    std::strncpy (s.chordName, "a minor 9", sizeof (s.chordName));
+
+    const auto shoot = [&] (const char* name, juce::Image& image)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            tick();
+            runMessages (20);
+        }
+        ASSERT_FALSE (editor->gameArea->loading) << "no frame was drawn";
+        const auto area = windowOnScreen (*editor);
+        ASSERT_EQ (area.getWidth(), 700);
+        ASSERT_TRUE (screenshot (area, name, image));
+        EXPECT_EQ (image.getWidth(), 700);
+    };
+
+    juce::Image light, dark, paused;
+    shoot ("editor-light.png", light);
+    const auto lightPaper = juce::Colour (editor->clearColour.load());
+    editor->switchLightDark();
+    shoot ("editor-dark.png", dark);
+    const auto darkPaper = juce::Colour (editor->clearColour.load());
+    game().paused.store (1);
+    shoot ("editor-dark-paused.png", paused);
+
+    // The play surface shows the render thread's clear in each theme's paper.
+    const int cx = 350, cy = 250;
+    EXPECT_TRUE (near (light.getPixelAt (cx, cy), lightPaper, 3)) << light.getPixelAt (cx, cy).toDisplayString (false);
+    EXPECT_TRUE (near (dark.getPixelAt (cx, cy), darkPaper, 3)) << dark.getPixelAt (cx, cy).toDisplayString (false);
+    EXPECT_FALSE (near (lightPaper, darkPaper, 30));
+    // The veil lies pale over the dark picture.
+    EXPECT_GT (paused.getPixelAt (30 * 700 / 560, 60 * 700 / 560).getBrightness(), 0.75f);
+}
