@@ -16,6 +16,11 @@ else()
 endif()
 if(VELTRANE_WERROR)
     list(APPEND VELTRANE_WARNING_FLAGS -Werror)
+    # GCC warns at every atomic fence that ThreadSanitizer does not model fences; that says
+    # nothing about our code, so under TSan it stays a warning.
+    if(VELTRANE_TSAN)
+        list(APPEND VELTRANE_WARNING_FLAGS -Wno-error=tsan)
+    endif()
 endif()
 
 add_library(veltrane_warnings INTERFACE)

@@ -5,7 +5,7 @@
 #include "SoundPack.h"
 #include "engine/sampler/SampleBank.h"
 
-#include "../engine/test_bank_support.h"
+#include "../engine/sampler/test_bank_support.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "editor/play/GameArea.h"
 
 #include "editor/shell/Words.h"
-#include "engine/Game.h"
+#include "engine/GameInput.h"
 
-SkerrowsEditor::GameArea::GameArea (ombry::ui::Theme* t, skerrows::Game* g)
+SkerrowsEditor::GameArea::GameArea (ombry::ui::Theme* t, skerrows::GameInput* g)
     : theme (t), game (g), gestures (*g)
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);

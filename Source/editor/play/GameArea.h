@@ -3,7 +3,7 @@
 #include "PluginEditor.h"
 #include "editor/play/Gestures.h"
 
-namespace skerrows { class Game; }
+namespace skerrows { struct GameInput; }
 
 /** The transparent play surface over the picture: turns the mouse into the game's pointer
     and click input, and paints "loading", the gesture hints, "(skip)" and the "paused"
@@ -11,10 +11,10 @@ namespace skerrows { class Game; }
 class SkerrowsEditor::GameArea : public juce::Component
 {
 public:
-    GameArea (ombry::ui::Theme* theme, skerrows::Game* game);
+    GameArea (ombry::ui::Theme* theme, skerrows::GameInput* game);
 
     ombry::ui::Theme* theme;
-    skerrows::Game* game;
+    skerrows::GameInput* game;
     skerrows::Gestures gestures;
     skerrows::HintFade fade;
     bool loading = true;
