@@ -68,7 +68,7 @@ TEST (PictureGlWorld, ReferenceFrames)
 
         for (const auto& scene : referenceScenes())
         {
-            const auto p = pass.draw (scene.uniforms, 514, 460);
+            const auto p = pass.draw (scene.uniforms, 368, 330);
             ASSERT_FALSE (p.empty()) << scene.name;
             p.save (juce::String ("world-") + scene.name + "-" + glPath());
             p.save (juce::String ("world-") + scene.name + "-depth-" + glPath(), true);
