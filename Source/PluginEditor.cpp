@@ -7,6 +7,7 @@
 #include "editor/shell/Root.h"
 #include "editor/shell/Words.h"
 #include "kit/KeepOnScreen.h"
+#include "picture/frame/FrameGeometry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -257,7 +258,10 @@ void SkerrowsEditor::updateChordText()
 }
 
 //==============================================================================
-void SkerrowsEditor::newOpenGLContextCreated() {}
+void SkerrowsEditor::newOpenGLContextCreated()
+{
+    picture.create (context);
+}
 
 void SkerrowsEditor::renderOpenGL()
 {
@@ -274,7 +278,18 @@ void SkerrowsEditor::renderOpenGL()
     glClearColor (c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    frameDrawn.store (true, std::memory_order_release);
+    // The game area of the design surface in GL pixels (bottom-left origin).
+    const double renderingScale = context.getRenderingScale();
+    const auto area = skerrows::frame::gameAreaFor (renderingScale, glScale.load (std::memory_order_acquire),
+                                                    glHeight.load (std::memory_order_acquire));
+
+    if (const auto* quality = processor.qualityParam)
+        picture.quality = skerrows::frame::roundPixels (quality->load());
+
+    picture.render (context, *processor.game, { area.x, area.y, area.width, area.height });
 }
 
-void SkerrowsEditor::openGLContextClosing() {}
+void SkerrowsEditor::openGLContextClosing()
+{
+    picture.release();
+}

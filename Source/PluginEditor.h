@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include "Picture.h"
 #include "kit/KitLookAndFeel.h"
 #include "kit/SignatureView.h"
 #include "kit/SmallButton.h"
@@ -81,8 +82,8 @@ public:
     /** The mode control's label: abbreviation of lastMode, "ion" before any snapshot. */
     juce::String modeLabel() const;
 
-    /** Set by the render thread once it has drawn a frame; clears "loading". */
-    bool pictureDrawn() const noexcept { return frameDrawn.load (std::memory_order_acquire); }
+    /** Set by the picture once it has drawn a frame (or failed to); clears "loading". */
+    bool pictureDrawn() const noexcept { return picture.drawn.load (std::memory_order_acquire); }
 
     static constexpr int designSize = 560;
     static constexpr int timerMs = 33;
@@ -124,6 +125,8 @@ public:
     int exportTicks = 0;
     int lastHintBits = 0;
     juce::OpenGLContext context;
+    /** The world picture; driven only by the three renderer callbacks on the render thread. */
+    skerrows::Picture picture;
     std::atomic<float> glScale { 1.0f };
     std::atomic<int> glHeight { designSize };
     std::atomic<std::uint32_t> clearColour { defaultClearColour };
@@ -138,7 +141,6 @@ public:
     std::function<void()> onExportRefresh;
 
 private:
-    std::atomic<bool> frameDrawn { false };
     std::chrono::steady_clock::time_point lastFrameTime {};   // render thread only
 
     void buildChildren();

@@ -146,10 +146,10 @@ TEST_F (EditorWindow, ScreenshotsInBothThemes)
     game().paused.store (1);
     shoot ("editor-dark-paused.png", paused);
 
-    // The play surface shows the render thread's clear in each theme's paper.
+    // The play surface shows the picture over the render thread's clear, in either theme.
     const int cx = 350, cy = 250;
-    EXPECT_TRUE (near (light.getPixelAt (cx, cy), lightPaper, 3)) << light.getPixelAt (cx, cy).toDisplayString (false);
-    EXPECT_TRUE (near (dark.getPixelAt (cx, cy), darkPaper, 3)) << dark.getPixelAt (cx, cy).toDisplayString (false);
+    EXPECT_FALSE (near (light.getPixelAt (cx, cy), lightPaper, 3)) << light.getPixelAt (cx, cy).toDisplayString (false);
+    EXPECT_FALSE (near (dark.getPixelAt (cx, cy), darkPaper, 3)) << dark.getPixelAt (cx, cy).toDisplayString (false);
     EXPECT_FALSE (near (lightPaper, darkPaper, 30));
     // The veil lies pale over the dark picture.
     EXPECT_GT (paused.getPixelAt (30 * 700 / 560, 60 * 700 / 560).getBrightness(), 0.75f);
