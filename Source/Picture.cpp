@@ -53,33 +53,32 @@ namespace
 
         id = 0;
     }
+}
 
-    // Sets each slot by name; a name the program does not use (location -1) is skipped.
-    void setUniforms (juce::OpenGLShaderProgram& program, const UniformSlot* slots, int n)
+void Picture::setUniforms (juce::OpenGLShaderProgram& program, const UniformSlot* slots, int n)
+{
+    const auto id = program.getProgramID();
+
+    for (int i = 0; i < n; ++i)
     {
-        const auto id = program.getProgramID();
+        const auto& slot = slots[i];
+        const GLint location = glGetUniformLocation (id, slot.name);
 
-        for (int i = 0; i < n; ++i)
+        if (location < 0)
+            continue;
+
+        const auto* f = static_cast<const GLfloat*> (slot.data);
+
+        switch (slot.type)
         {
-            const auto& slot = slots[i];
-            const GLint location = glGetUniformLocation (id, slot.name);
-
-            if (location < 0)
-                continue;
-
-            const auto* f = static_cast<const GLfloat*> (slot.data);
-
-            switch (slot.type)
-            {
-                case UniformSlot::Type::floatType: glUniform1fv (location, slot.count, f); break;
-                case UniformSlot::Type::vec2:      glUniform2fv (location, slot.count, f); break;
-                case UniformSlot::Type::vec3:      glUniform3fv (location, slot.count, f); break;
-                case UniformSlot::Type::vec4:      glUniform4fv (location, slot.count, f); break;
-                case UniformSlot::Type::intType:
-                case UniformSlot::Type::sampler:
-                    glUniform1iv (location, slot.count, static_cast<const GLint*> (slot.data));
-                    break;
-            }
+            case UniformSlot::Type::floatType: glUniform1fv (location, slot.count, f); break;
+            case UniformSlot::Type::vec2:      glUniform2fv (location, slot.count, f); break;
+            case UniformSlot::Type::vec3:      glUniform3fv (location, slot.count, f); break;
+            case UniformSlot::Type::vec4:      glUniform4fv (location, slot.count, f); break;
+            case UniformSlot::Type::intType:
+            case UniformSlot::Type::sampler:
+                glUniform1iv (location, slot.count, static_cast<const GLint*> (slot.data));
+                break;
         }
     }
 }

@@ -67,6 +67,10 @@ public:
         image or one of another format is ignored. */
     static void upload (GLuint texture, const juce::Image& image);
 
+    /** Sets each slot on the program by name; a name the program does not use is skipped.
+        GL render thread, context current, program in use. */
+    static void setUniforms (juce::OpenGLShaderProgram& program, const UniformSlot* slots, int n);
+
     /** Shader and frame-buffer logs; not empty = nothing is drawn until the next create. */
     juce::String error;
 

@@ -68,6 +68,8 @@ if(NOT VELTRANE_ENGINE_ONLY)
         if(files)
             juce_add_binary_data(veltrane_data NAMESPACE BinaryData SOURCES ${files})
             set_target_properties(veltrane_data PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+            # JUCE's generator depends only on the list of files: re-run it when one changes.
+            set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
             target_link_libraries(veltrane PRIVATE veltrane_data)
             target_compile_definitions(veltrane PUBLIC VELTRANE_HAS_BINARY_DATA=1)
         endif()

@@ -41,6 +41,10 @@ int main (int argc, char** argv)
     if (const char* dir = ::mkdtemp (pattern))
         ::setenv ("HOME", dir, 1);
 
+    // One Mesa shader cache in the build folder for every test process (HOME is new for
+    // each): the world shader's long first compile is then paid once, not by every window.
+    ::setenv ("MESA_SHADER_CACHE_DIR", VELTRANE_BINARY_DIR "/mesa-shader-cache", 0);
+
     editortest::keepGLDriverLoaded();
     ::testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = &create;

@@ -333,6 +333,11 @@ int main (int argc, char** argv)
     if (const char* dir = ::mkdtemp (pattern))
         ::setenv ("HOME", dir, 1);
 
+    // Mesa keeps its compiled shaders under HOME, which is new for every process: share one
+    // cache in the build folder instead, so that the world shader's long first compile is
+    // paid once per shader text and GL path, not once per test.
+    ::setenv ("MESA_SHADER_CACHE_DIR", VELTRANE_BINARY_DIR "/mesa-shader-cache", 0);
+
     // Keeps Mesa's software driver mapped after the last context closes, so that a leak
     // report can still name it.
     const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
