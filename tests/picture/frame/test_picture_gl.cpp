@@ -450,7 +450,8 @@ TEST (PictureGl, AFlashWithoutAStormDrawsTheBoltOnTheOverlay)
 
 TEST (PictureGl, AResizeRebuildsTheFrameBufferAndItsFirstFrameHasNoTrails)
 {
-    GlWindow window;
+    // A small window: the melt takes hundreds of frames of the full world shader.
+    GlWindow window (200, 200);
     ASSERT_TRUE (window.ready());
 
     // Melt the picture fully over a bright day, then switch to night: the trails keep most
@@ -472,7 +473,7 @@ TEST (PictureGl, AResizeRebuildsTheFrameBufferAndItsFirstFrameHasNoTrails)
     ASSERT_FALSE (mixed.world.empty());
     const int mixedTop = mixed.world.at (mixed.world.width / 2, mixed.world.height - 3, 2);
 
-    window.resize (600, 600);
+    window.resize (260, 260);
     const auto area = window.gameArea();
     const auto expected = skerrows::frame::passSizeFor (1, area.getWidth(), area.getHeight());
     night.time += 1.0 / 60.0;
