@@ -82,7 +82,24 @@ namespace
     }
 }
 
-class EditorWindow : public editortest::EditorFixture {};
+class EditorWindow : public editortest::EditorFixture
+{
+protected:
+    /** Forty editor ticks with their messages, then a screenshot of the 700-pixel window. */
+    void settleAndShoot (const char* name, juce::Image& image)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            tick();
+            runMessages (20);
+        }
+        ASSERT_FALSE (editor->gameArea->loading) << "no frame was drawn";
+        const auto area = windowOnScreen (*editor);
+        ASSERT_EQ (area.getWidth(), 700);
+        ASSERT_TRUE (screenshot (area, name, image));
+        EXPECT_EQ (image.getWidth(), 700);
+    }
+};
 
 TEST_F (EditorWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
 {
@@ -123,19 +140,7 @@ TEST_F (EditorWindow, ScreenshotsInBothThemes)
     s.mode = 3;
     std::strncpy (s.chordName, "a minor 9", sizeof (s.chordName));
 
-    const auto shoot = [&] (const char* name, juce::Image& image)
-    {
-        for (int i = 0; i < 40; ++i)
-        {
-            tick();
-            runMessages (20);
-        }
-        ASSERT_FALSE (editor->gameArea->loading) << "no frame was drawn";
-        const auto area = windowOnScreen (*editor);
-        ASSERT_EQ (area.getWidth(), 700);
-        ASSERT_TRUE (screenshot (area, name, image));
-        EXPECT_EQ (image.getWidth(), 700);
-    };
+    const auto shoot = [this] (const char* name, juce::Image& image) { settleAndShoot (name, image); };
 
     juce::Image light, dark, paused;
     shoot ("editor-light.png", light);
@@ -165,17 +170,7 @@ TEST_F (EditorWindow, MenuAndMapOnScreen)
     editor->setVisible (true);
     published().foundCount = 3;
 
-    const auto shoot = [&] (const char* name, juce::Image& image)
-    {
-        for (int i = 0; i < 40; ++i)
-        {
-            tick();
-            runMessages (20);
-        }
-        const auto area = windowOnScreen (*editor);
-        ASSERT_EQ (area.getWidth(), 700);
-        ASSERT_TRUE (screenshot (area, name, image));
-    };
+    const auto shoot = [this] (const char* name, juce::Image& image) { settleAndShoot (name, image); };
 
     juce::Image menu, map;
     editor->toggleMenu();
