@@ -3,6 +3,9 @@
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
 #include "editor/midi/DragFiles.h"
+#include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/MapPanel.h"
+#include "editor/panels/MenuPanel.h"
 #include "editor/play/GameArea.h"
 #include "editor/shell/HintsFile.h"
 #include "editor/shell/Root.h"
@@ -50,6 +53,11 @@ SkerrowsEditor::SkerrowsEditor (SkerrowsProcessor& p)
     tooltipWindow.setLookAndFeel (&lookAndFeel);
     setOpaque (false);
     clearColour.store (theme.palette.paper.getARGB(), std::memory_order_release);
+
+    runFileChooser = [] (juce::FileChooser& chooser, int chooserFlags, std::function<void (const juce::File&)> done)
+    {
+        chooser.launchAsync (chooserFlags, [d = std::move (done)] (const juce::FileChooser& c) { d (c.getResult()); });
+    };
 
     root = std::make_unique<Root> (&theme);
     addAndMakeVisible (*root);
@@ -138,11 +146,27 @@ void SkerrowsEditor::buildChildren()
         r.addChildComponent (*panel);
         panel->setBounds (bounds);
     };
-    addPanel (menuPanel, { 342, 48, 200, 188 });
+    menuPanel = std::make_unique<MenuPanel> (theme, processor.apvts);
+    r.addChildComponent (*menuPanel);
+    menuPanel->setBounds (342, 48, MenuPanel::width, MenuPanel::height);
+    menuPanel->foundButton.onClick = [this] { openOverlay (*foundPanel); };
+    menuPanel->exportButton.onClick = [this] { openOverlay (*exportPanel); };
+    menuPanel->saveButton.onClick = [this] { saveGame(); };
+    menuPanel->loadButton.onClick = [this] { loadGame(); };
+    menuPanel->newWorldButton.onClick = [this] { newWorld(); };
+
     addPanel (foundPanel, centredOnGameArea (300, 262));
     addPanel (exportPanel, centredOnGameArea (320, 246));
-    addPanel (mapPanel, { 20, 84, 520, 396 });
-    addPanel (confirmPanel, centredOnGameArea (280, 118));
+
+    mapPanel = std::make_unique<MapPanel> (theme);
+    r.addChildComponent (*mapPanel);
+    mapPanel->setBounds (20, 84, MapPanel::width, MapPanel::height);
+    mapPanel->closeButton.onClick = [this] { closeMap(); };
+
+    confirmPanel = std::make_unique<ConfirmPanel> (theme);
+    r.addChildComponent (*confirmPanel);
+    confirmPanel->setBounds (centredOnGameArea (ConfirmPanel::width, ConfirmPanel::height));
+    confirmPanel->onClose = [this] { updatePanelOpen(); };
 
     signature = std::make_unique<ombry::ui::SignatureView> ([this] { toggleSoundPanel(); }, &theme);
     signature->setTooltip ("click for the sound palette");
@@ -241,6 +265,7 @@ void SkerrowsEditor::timerCallback()
     {
         lastFoundCount = s.foundCount;
         foundText = "found " + juce::String (s.foundCount);
+        menuPanel->setFoundText (foundText);
     }
 
     const bool paused = game.paused.load (std::memory_order_acquire) != 0;

@@ -34,6 +34,9 @@ public:
     class Root;
     class HeaderMenu;
     class GameArea;
+    class MenuPanel;
+    class ConfirmPanel;
+    class MapPanel;
 
     explicit SkerrowsEditor (SkerrowsProcessor&);
     ~SkerrowsEditor() override;
@@ -72,6 +75,27 @@ public:
     void toggleMenu();
     void toggleSoundPanel();
 
+    // World commands of the menu panel.
+    /** Asks where to save a copy of the world; the file always ends in ".skerrows". */
+    void saveGame();
+    /** Asks for a saved world and stages it for the next tick. */
+    void loadGame();
+    /** Closes the overlays and the menu and asks; on the confirm button the game builds a
+        new world from a fresh odd seed at its next tick. */
+    void newWorld();
+    /** A save dialog's result: the empty file does nothing; the file that will be written
+        is the result with the extension ".skerrows", and when it exists already the
+        confirmation card asks before it is replaced. */
+    void takeSaveResult (const juce::File& chosen);
+    /** An open dialog's result: only an existing file (not a folder) is handed to the loader. */
+    void takeLoadResult (const juce::File& chosen);
+
+    /** The save dialog's flags: save mode and files. The overwrite question is asked by
+        takeSaveResult about the file that will be written, not by the dialog about the
+        name typed. */
+    static constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+    static constexpr int loadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
     /** The tonic menu: ids 1..12 in pitch order, lastTonic ticked. */
     juce::PopupMenu tonicMenuItems() const;
     /** The mode menu, ionian to locrian: id = bird index + 1, lastMode ticked. */
@@ -109,17 +133,20 @@ public:
     std::unique_ptr<ombry::ui::SmallButton> pauseButton;
     std::unique_ptr<GameArea> gameArea;
     std::unique_ptr<ChordHandle> chordHandle;
-    // The panels are placeholders at their bounds until their own classes take these places;
-    // the shell's rules already act on their visibility.
-    std::unique_ptr<juce::Component> menuPanel;
+    // The kept-things, export and sound panels are placeholders at their bounds until their
+    // own classes take these places; the shell's rules already act on their visibility.
+    std::unique_ptr<MenuPanel> menuPanel;
     std::unique_ptr<juce::Component> foundPanel;
     std::unique_ptr<juce::Component> exportPanel;
-    std::unique_ptr<juce::Component> confirmPanel;
-    std::unique_ptr<juce::Component> mapPanel;
+    std::unique_ptr<ConfirmPanel> confirmPanel;
+    std::unique_ptr<MapPanel> mapPanel;
     std::atomic<bool> mapShown { false };
     std::unique_ptr<juce::Component> soundPanel;
     std::unique_ptr<ombry::ui::SmallButton> mapButton;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    /** Runs a dialog with the flags and hands done its result, the empty file when it was
+        cancelled; by default launchAsync. Tests put a chooser of their own here. */
+    std::function<void (juce::FileChooser&, int chooserFlags, std::function<void (const juce::File&)> done)> runFileChooser;
     std::unique_ptr<skerrows::Snapshot> snapshotCopy;
     juce::String chordText;
     int lastFoundCount = -1;

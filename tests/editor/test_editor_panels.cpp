@@ -123,8 +123,8 @@ TEST_F (PanelRule, OpeningAnOverlayEndsTheGestureAndBringsItToTheFront)
         EXPECT_EQ (processor.game->pointerDown.load(), 0);
         EXPECT_EQ (processor.game->longHold.load(), 0);
         auto& r = *editor->root;
-        auto* opened = op == Op::found ? editor->foundPanel.get() : op == Op::exportPanel ? editor->exportPanel.get()
-                                                                                        : editor->mapPanel.get();
+        juce::Component* opened = op == Op::found ? editor->foundPanel.get() : op == Op::exportPanel ? editor->exportPanel.get()
+                                                                                        : static_cast<juce::Component*> (editor->mapPanel.get());
         EXPECT_GT (r.getIndexOfChildComponent (opened), r.getIndexOfChildComponent (editor->soundPanel.get()));
         now += 1000;
     }

@@ -117,8 +117,10 @@ TEST_F (EditorSize, LayoutPlacesEveryChildAtItsDesignBounds)
     EXPECT_EQ (editor->titleView->getY(), 10);
     EXPECT_GT (editor->titleView->getWidth(), 4);
 
-    for (auto* hidden : { editor->menuPanel.get(), editor->foundPanel.get(), editor->exportPanel.get(),
-                          editor->mapPanel.get(), editor->confirmPanel.get(), editor->soundPanel.get() })
+    const std::initializer_list<juce::Component*> panels = { editor->menuPanel.get(), editor->foundPanel.get(),
+                                                             editor->exportPanel.get(), editor->mapPanel.get(),
+                                                             editor->confirmPanel.get(), editor->soundPanel.get() };
+    for (auto* hidden : panels)
         EXPECT_FALSE (hidden->isVisible());
 
     // Later children lie above earlier ones: the sound palette above the play surface and

@@ -3,6 +3,9 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
+#include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/MapPanel.h"
+#include "editor/panels/MenuPanel.h"
 #include "editor/play/GameArea.h"
 #include "editor/shell/Root.h"
 

@@ -217,7 +217,8 @@ TEST_F (EditorTimer, HintFadesInAndOutWithPanelsAndTheSoundPalette)
     EXPECT_FLOAT_EQ (fade.hintAlpha, 1.0f);
     EXPECT_FLOAT_EQ (fade.skipAlpha, 1.0f);
 
-    for (auto* hide : { editor->soundPanel.get(), editor->confirmPanel.get() })
+    const std::initializer_list<juce::Component*> hiders = { editor->soundPanel.get(), editor->confirmPanel.get() };
+    for (auto* hide : hiders)
     {
         if (hide == editor->confirmPanel.get())
             editor->showConfirm();

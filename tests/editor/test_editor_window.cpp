@@ -82,7 +82,24 @@ namespace
     }
 }
 
-class EditorWindow : public editortest::EditorFixture {};
+class EditorWindow : public editortest::EditorFixture
+{
+protected:
+    /** Forty editor ticks with their messages, then a screenshot of the 700-pixel window. */
+    void settleAndShoot (const char* name, juce::Image& image)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            tick();
+            runMessages (20);
+        }
+        ASSERT_FALSE (editor->gameArea->loading) << "no frame was drawn";
+        const auto area = windowOnScreen (*editor);
+        ASSERT_EQ (area.getWidth(), 700);
+        ASSERT_TRUE (screenshot (area, name, image));
+        EXPECT_EQ (image.getWidth(), 700);
+    }
+};
 
 TEST_F (EditorWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
 {
@@ -123,19 +140,7 @@ TEST_F (EditorWindow, ScreenshotsInBothThemes)
     s.mode = 3;
     std::strncpy (s.chordName, "a minor 9", sizeof (s.chordName));
 
-    const auto shoot = [&] (const char* name, juce::Image& image)
-    {
-        for (int i = 0; i < 40; ++i)
-        {
-            tick();
-            runMessages (20);
-        }
-        ASSERT_FALSE (editor->gameArea->loading) << "no frame was drawn";
-        const auto area = windowOnScreen (*editor);
-        ASSERT_EQ (area.getWidth(), 700);
-        ASSERT_TRUE (screenshot (area, name, image));
-        EXPECT_EQ (image.getWidth(), 700);
-    };
+    const auto shoot = [this] (const char* name, juce::Image& image) { settleAndShoot (name, image); };
 
     juce::Image light, dark, paused;
     shoot ("editor-light.png", light);
@@ -153,4 +158,31 @@ TEST_F (EditorWindow, ScreenshotsInBothThemes)
     EXPECT_FALSE (near (lightPaper, darkPaper, 30));
     // The veil lies pale over the dark picture.
     EXPECT_GT (paused.getPixelAt (30 * 700 / 560, 60 * 700 / 560).getBrightness(), 0.75f);
+}
+
+TEST_F (EditorWindow, MenuAndMapOnScreen)
+{
+    ombry::ui::Theme::settingsFile().deleteFile();
+    processor.editorSize.store (700);
+    open();
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    published().foundCount = 3;
+
+    const auto shoot = [this] (const char* name, juce::Image& image) { settleAndShoot (name, image); };
+
+    juce::Image menu, map;
+    editor->toggleMenu();
+    shoot ("editor-menu-open.png", menu);
+    editor->toggleMap();
+    shoot ("editor-map-open.png", map);
+
+    // The menu card over the play surface; the map's window shows the render thread's picture.
+    const auto at = [] (int design) { return design * 700 / 560; };
+    const auto paper = juce::Colour (editor->clearColour.load());
+    EXPECT_TRUE (near (menu.getPixelAt (at (442), at (183)), editor->theme.palette.panel, 3));
+    EXPECT_TRUE (near (map.getPixelAt (at (280), at (200)), paper, 3)) << map.getPixelAt (at (280), at (200)).toDisplayString (false);
+    EXPECT_TRUE (near (map.getPixelAt (at (120), at (470)), editor->theme.palette.panel, 3));
+    EXPECT_FALSE (editor->menuPanel->isVisible()) << "the map hid the menu";
 }

@@ -1,6 +1,9 @@
 #include "PluginEditor.h"
 
 #include "PluginProcessor.h"
+#include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/MapPanel.h"
+#include "editor/panels/MenuPanel.h"
 #include "editor/header/HeaderMenu.h"
 #include "editor/shell/Root.h"
 

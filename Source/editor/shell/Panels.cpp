@@ -1,6 +1,9 @@
 #include "PluginEditor.h"
 
 #include "PluginProcessor.h"
+#include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/MapPanel.h"
+#include "editor/panels/MenuPanel.h"
 #include "editor/play/GameArea.h"
 
 void SkerrowsEditor::releasePointer()
