@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
+#include "editor/panels/FoundPanel.h"
+#include "editor/panels/SoundPanel.h"
 #include "editor/play/GameArea.h"
 #include "editor/shell/HintsFile.h"
 #include "editor/shell/Root.h"
@@ -130,7 +132,31 @@ void SkerrowsEditor::buildChildren()
         panel->setBounds (bounds);
     };
     addPanel (menuPanel, { 342, 48, 200, 188 });
-    addPanel (foundPanel, centredOnGameArea (300, 262));
+
+    foundPanel = std::make_unique<FoundPanel> (theme, game);
+    r.addChildComponent (*foundPanel);
+    foundPanel->setBounds (centredOnGameArea (300, 262));
+    const auto hideFound = [this]
+    {
+        foundPanel->setVisible (false);
+        updatePanelOpen();
+    };
+    foundPanel->close.onClick = hideFound;
+    foundPanel->travel.onClick = [this, hideFound]
+    {
+        // With nothing kept there is nowhere to fly: the click does nothing at all.
+        const int thing = foundPanel->shownThing();
+        if (thing < 0)
+            return;
+        processor.game->flyToThing.store (thing, std::memory_order_release);
+        hideFound();
+    };
+    foundPanel->home.onClick = [this, hideFound]
+    {
+        processor.game->homeClicks.fetch_add (1, std::memory_order_acq_rel);
+        hideFound();
+    };
+
     addPanel (exportPanel, centredOnGameArea (320, 246));
     addPanel (mapPanel, { 20, 84, 520, 396 });
     addPanel (confirmPanel, centredOnGameArea (280, 118));
@@ -140,7 +166,10 @@ void SkerrowsEditor::buildChildren()
     r.addAndMakeVisible (*signature);
     signature->setBounds (440, 535, 100, 16);
 
-    addPanel (soundPanel, { 12, 42, 536, 138 });
+    soundPanel = std::make_unique<SoundPanel> (theme, processor, lookAndFeel);
+    r.addChildComponent (*soundPanel);
+    soundPanel->setBounds (12, 42, 536, 138);
+    soundPanel->closeButton.onClick = [this] { soundPanel->setVisible (false); };
 }
 
 SkerrowsEditor::~SkerrowsEditor()
@@ -207,6 +236,7 @@ void SkerrowsEditor::timerCallback()
     {
         return s.things[a].order != s.things[b].order ? s.things[a].order < s.things[b].order : a < b;
     });
+    foundPanel->update (keptThings.data(), keptCount, s.villageExists != 0);
 
     if (exportPanel->isVisible() && ++exportTicks % 30 == 0 && onExportRefresh)
         onExportRefresh();

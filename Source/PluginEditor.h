@@ -31,6 +31,8 @@ public:
     class Root;
     class HeaderMenu;
     class GameArea;
+    class SoundPanel;
+    class FoundPanel;
 
     explicit SkerrowsEditor (SkerrowsProcessor&);
     ~SkerrowsEditor() override;
@@ -55,6 +57,8 @@ public:
     /** Opens the kept-things or export panel: hides the other overlay panels and the menu
         panel, ends the gesture, shows the panel on top and sets panelOpen. */
     void openOverlay (juce::Component& panel);
+    /** The found button's action: the kept-things panel opened on the newest thing. */
+    void openFoundPanel();
     /** Shows the confirmation card over whatever is shown. */
     void showConfirm();
     /** Hides the confirmation card and recomputes panelOpen. */
@@ -108,12 +112,12 @@ public:
     // classes take these places; the shell's rules already act on their visibility.
     std::unique_ptr<juce::Component> chordHandle;
     std::unique_ptr<juce::Component> menuPanel;
-    std::unique_ptr<juce::Component> foundPanel;
+    std::unique_ptr<FoundPanel> foundPanel;
     std::unique_ptr<juce::Component> exportPanel;
     std::unique_ptr<juce::Component> confirmPanel;
     std::unique_ptr<juce::Component> mapPanel;
     std::atomic<bool> mapShown { false };
-    std::unique_ptr<juce::Component> soundPanel;
+    std::unique_ptr<SoundPanel> soundPanel;
     std::unique_ptr<ombry::ui::SmallButton> mapButton;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<skerrows::Snapshot> snapshotCopy;

@@ -3,6 +3,8 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
+#include "editor/panels/FoundPanel.h"
+#include "editor/panels/SoundPanel.h"
 #include "editor/play/GameArea.h"
 #include "editor/shell/Root.h"
 

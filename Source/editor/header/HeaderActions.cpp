@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
+#include "editor/panels/FoundPanel.h"
 #include "editor/shell/Root.h"
 
 juce::String SkerrowsEditor::tonicLabel() const { return skerrows::header::tonicName (lastTonic); }

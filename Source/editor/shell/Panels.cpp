@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
 #include "PluginProcessor.h"
+#include "editor/panels/FoundPanel.h"
+#include "editor/panels/SoundPanel.h"
 #include "editor/play/GameArea.h"
 
 void SkerrowsEditor::releasePointer()
@@ -29,7 +31,7 @@ void SkerrowsEditor::closeMap()
 
 void SkerrowsEditor::openOverlay (juce::Component& panel)
 {
-    for (auto* other : { foundPanel.get(), exportPanel.get() })
+    for (juce::Component* other : { static_cast<juce::Component*> (foundPanel.get()), exportPanel.get() })
         if (other != &panel)
             other->setVisible (false);
     if (mapPanel->isVisible())
@@ -39,6 +41,12 @@ void SkerrowsEditor::openOverlay (juce::Component& panel)
     releasePointer();
     panel.setVisible (true);
     updatePanelOpen();
+}
+
+void SkerrowsEditor::openFoundPanel()
+{
+    foundPanel->showNewest();
+    openOverlay (*foundPanel);
 }
 
 void SkerrowsEditor::showConfirm()
@@ -56,7 +64,12 @@ void SkerrowsEditor::hideConfirm()
 
 void SkerrowsEditor::toggleSoundPanel()
 {
-    soundPanel->setVisible (! soundPanel->isVisible());
     if (soundPanel->isVisible())
-        soundPanel->toFront (false);
+    {
+        soundPanel->setVisible (false);
+        return;
+    }
+    menuPanel->setVisible (false);
+    soundPanel->toFront (false);
+    soundPanel->setVisible (true);
 }
