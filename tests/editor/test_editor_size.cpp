@@ -117,8 +117,9 @@ TEST_F (EditorSize, LayoutPlacesEveryChildAtItsDesignBounds)
     EXPECT_EQ (editor->titleView->getY(), 10);
     EXPECT_GT (editor->titleView->getWidth(), 4);
 
-    for (auto* hidden : { editor->menuPanel.get(), editor->foundPanel.get(), editor->exportPanel.get(),
-                          editor->mapPanel.get(), editor->confirmPanel.get(), editor->soundPanel.get() })
+    for (auto* hidden : std::initializer_list<juce::Component*> { editor->menuPanel.get(), editor->foundPanel.get(),
+                                                                  editor->exportPanel.get(), editor->mapPanel.get(),
+                                                                  editor->confirmPanel.get(), editor->soundPanel.get() })
         EXPECT_FALSE (hidden->isVisible());
 
     // Later children lie above earlier ones: the sound palette above the play surface and

@@ -217,7 +217,7 @@ TEST_F (EditorTimer, HintFadesInAndOutWithPanelsAndTheSoundPalette)
     EXPECT_FLOAT_EQ (fade.hintAlpha, 1.0f);
     EXPECT_FLOAT_EQ (fade.skipAlpha, 1.0f);
 
-    for (auto* hide : { editor->soundPanel.get(), editor->confirmPanel.get() })
+    for (auto* hide : std::initializer_list<juce::Component*> { editor->soundPanel.get(), editor->confirmPanel.get() })
     {
         if (hide == editor->confirmPanel.get())
             editor->showConfirm();

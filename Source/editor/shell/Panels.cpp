@@ -31,7 +31,7 @@ void SkerrowsEditor::closeMap()
 
 void SkerrowsEditor::openOverlay (juce::Component& panel)
 {
-    for (juce::Component* other : { static_cast<juce::Component*> (foundPanel.get()), exportPanel.get() })
+    for (auto* other : std::initializer_list<juce::Component*> { foundPanel.get(), exportPanel.get() })
         if (other != &panel)
             other->setVisible (false);
     if (mapPanel->isVisible())
