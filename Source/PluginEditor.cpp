@@ -6,6 +6,8 @@
 #include "editor/panels/ConfirmPanel.h"
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
+#include "editor/panels/FoundPanel.h"
+#include "editor/panels/SoundPanel.h"
 #include "editor/play/GameArea.h"
 #include "editor/shell/HintsFile.h"
 #include "editor/shell/Root.h"
@@ -149,13 +151,37 @@ void SkerrowsEditor::buildChildren()
     menuPanel = std::make_unique<MenuPanel> (theme, processor.apvts);
     r.addChildComponent (*menuPanel);
     menuPanel->setBounds (342, 48, MenuPanel::width, MenuPanel::height);
-    menuPanel->foundButton.onClick = [this] { openOverlay (*foundPanel); };
+    menuPanel->foundButton.onClick = [this] { openFoundPanel(); };
     menuPanel->exportButton.onClick = [this] { openOverlay (*exportPanel); };
     menuPanel->saveButton.onClick = [this] { saveGame(); };
     menuPanel->loadButton.onClick = [this] { loadGame(); };
     menuPanel->newWorldButton.onClick = [this] { newWorld(); };
 
-    addPanel (foundPanel, centredOnGameArea (300, 262));
+
+    foundPanel = std::make_unique<FoundPanel> (theme, game);
+    r.addChildComponent (*foundPanel);
+    foundPanel->setBounds (centredOnGameArea (300, 262));
+    const auto hideFound = [this]
+    {
+        foundPanel->setVisible (false);
+        updatePanelOpen();
+    };
+    foundPanel->close.onClick = hideFound;
+    foundPanel->travel.onClick = [this, hideFound]
+    {
+        // With nothing kept there is nowhere to fly: the click does nothing at all.
+        const int thing = foundPanel->shownThing();
+        if (thing < 0)
+            return;
+        processor.game->flyToThing.store (thing, std::memory_order_release);
+        hideFound();
+    };
+    foundPanel->home.onClick = [this, hideFound]
+    {
+        processor.game->homeClicks.fetch_add (1, std::memory_order_acq_rel);
+        hideFound();
+    };
+
     addPanel (exportPanel, centredOnGameArea (320, 246));
 
     mapPanel = std::make_unique<MapPanel> (theme);
@@ -177,7 +203,10 @@ void SkerrowsEditor::buildChildren()
     r.addAndMakeVisible (*updateLink);
     updateLink->placeBeside (designSize, 535, 16);
 
-    addPanel (soundPanel, { 12, 42, 536, 138 });
+    soundPanel = std::make_unique<SoundPanel> (theme, processor, lookAndFeel);
+    r.addChildComponent (*soundPanel);
+    soundPanel->setBounds (12, 42, 536, 138);
+    soundPanel->closeButton.onClick = [this] { soundPanel->setVisible (false); };
 }
 
 SkerrowsEditor::~SkerrowsEditor()
@@ -244,6 +273,7 @@ void SkerrowsEditor::timerCallback()
     {
         return s.things[a].order != s.things[b].order ? s.things[a].order < s.things[b].order : a < b;
     });
+    foundPanel->update (keptThings.data(), keptCount, s.villageExists != 0);
 
     if (exportPanel->isVisible() && ++exportTicks % 30 == 0 && onExportRefresh)
         onExportRefresh();

@@ -37,6 +37,8 @@ public:
     class MenuPanel;
     class ConfirmPanel;
     class MapPanel;
+    class SoundPanel;
+    class FoundPanel;
 
     explicit SkerrowsEditor (SkerrowsProcessor&);
     ~SkerrowsEditor() override;
@@ -61,6 +63,8 @@ public:
     /** Opens the kept-things or export panel: hides the other overlay panels and the menu
         panel, ends the gesture, shows the panel on top and sets panelOpen. */
     void openOverlay (juce::Component& panel);
+    /** The found button's action: the kept-things panel opened on the newest thing. */
+    void openFoundPanel();
     /** Shows the confirmation card over whatever is shown. */
     void showConfirm();
     /** Hides the confirmation card and recomputes panelOpen. */
@@ -133,15 +137,15 @@ public:
     std::unique_ptr<ombry::ui::SmallButton> pauseButton;
     std::unique_ptr<GameArea> gameArea;
     std::unique_ptr<ChordHandle> chordHandle;
-    // The kept-things, export and sound panels are placeholders at their bounds until their
-    // own classes take these places; the shell's rules already act on their visibility.
+    // The export panel is a placeholder at its bounds until its own class takes this place;
+    // the shell's rules already act on its visibility.
     std::unique_ptr<MenuPanel> menuPanel;
-    std::unique_ptr<juce::Component> foundPanel;
+    std::unique_ptr<FoundPanel> foundPanel;
     std::unique_ptr<juce::Component> exportPanel;
     std::unique_ptr<ConfirmPanel> confirmPanel;
     std::unique_ptr<MapPanel> mapPanel;
     std::atomic<bool> mapShown { false };
-    std::unique_ptr<juce::Component> soundPanel;
+    std::unique_ptr<SoundPanel> soundPanel;
     std::unique_ptr<ombry::ui::SmallButton> mapButton;
     std::unique_ptr<juce::FileChooser> fileChooser;
     /** Runs a dialog with the flags and hands done its result, the empty file when it was

@@ -45,6 +45,17 @@ constexpr int numTones = 58;
 /** The 58 tones {name, palette group, default General MIDI program}. The name is the palette file key. */
 extern const Tone kTones[numTones];
 
+constexpr int numToneGroups = 8;
+
+/** The sound palette's group names; a tone's group indexes it. */
+extern const char* const kToneGroups[numToneGroups];
+
+/** The 16 General MIDI families; family i names programs 8i .. 8i + 7. */
+extern const char* const kGmFamilies[16];
+
+/** The 128 General MIDI program names in program order, lower case. */
+extern const char* const kGmNames[128];
+
 /** The 7 export layers; a note's layer is its MIDI channel. */
 extern const char* const kLayerNames[7];
 

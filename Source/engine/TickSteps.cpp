@@ -20,6 +20,11 @@ void Game::auditionStep() noexcept
     if (value < 0)
         return;
 
+    // The first note's off and the two later notes each take an event; without room for all
+    // three the audition is dropped whole rather than cut to a fragment.
+    if (events.capacity() - events.size() < 3)
+        return;
+
     const int program = value & 127;
     const auto chord = chordFor (mode, tonic, zoneDeg (x, z));
 
@@ -32,9 +37,6 @@ void Game::auditionStep() noexcept
 
     for (const auto& l : later)
     {
-        if (events.size() >= events.capacity())
-            continue;
-
         Event e;
         e.time = time + l.delay;
         e.type = 1;

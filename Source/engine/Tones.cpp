@@ -26,6 +26,51 @@ const Tone kTones[numTones] = {
     { "ghosts", 5, 52 },
 };
 
+const char* const kToneGroups[numToneGroups] = { "you", "bird calls", "fixed things", "wildlife",
+                                                "weather", "rare places", "structures", "skerrows" };
+
+const char* const kGmFamilies[16] = {
+    "piano", "chromatic percussion", "organ", "guitar",
+    "bass", "strings", "ensemble", "brass",
+    "reed", "pipe", "synth lead", "synth pad",
+    "synth effects", "ethnic", "percussive", "sound effects",
+};
+
+const char* const kGmNames[128] = {
+    /*   0 */ "acoustic grand piano", "bright acoustic piano", "electric grand piano", "honky-tonk piano",
+    /*   4 */ "electric piano 1", "electric piano 2", "harpsichord", "clavinet",
+    /*   8 */ "celesta", "glockenspiel", "music box", "vibraphone",
+    /*  12 */ "marimba", "xylophone", "tubular bells", "dulcimer",
+    /*  16 */ "drawbar organ", "percussive organ", "rock organ", "church organ",
+    /*  20 */ "reed organ", "accordion", "harmonica", "tango accordion",
+    /*  24 */ "nylon guitar", "steel guitar", "jazz guitar", "clean guitar",
+    /*  28 */ "muted guitar", "overdriven guitar", "distortion guitar", "guitar harmonics",
+    /*  32 */ "acoustic bass", "finger bass", "pick bass", "fretless bass",
+    /*  36 */ "slap bass 1", "slap bass 2", "synth bass 1", "synth bass 2",
+    /*  40 */ "violin", "viola", "cello", "contrabass",
+    /*  44 */ "tremolo strings", "pizzicato strings", "harp", "timpani",
+    /*  48 */ "string ensemble 1", "string ensemble 2", "synth strings 1", "synth strings 2",
+    /*  52 */ "choir aahs", "voice oohs", "synth voice", "orchestra hit",
+    /*  56 */ "trumpet", "trombone", "tuba", "muted trumpet",
+    /*  60 */ "french horn", "brass section", "synth brass 1", "synth brass 2",
+    /*  64 */ "soprano sax", "alto sax", "tenor sax", "baritone sax",
+    /*  68 */ "oboe", "english horn", "bassoon", "clarinet",
+    /*  72 */ "piccolo", "flute", "recorder", "pan flute",
+    /*  76 */ "blown bottle", "shakuhachi", "whistle", "ocarina",
+    /*  80 */ "lead 1 square", "lead 2 sawtooth", "lead 3 calliope", "lead 4 chiff",
+    /*  84 */ "lead 5 charang", "lead 6 voice", "lead 7 fifths", "lead 8 bass and lead",
+    /*  88 */ "pad 1 new age", "pad 2 warm", "pad 3 polysynth", "pad 4 choir",
+    /*  92 */ "pad 5 bowed", "pad 6 metallic", "pad 7 halo", "pad 8 sweep",
+    /*  96 */ "fx 1 rain", "fx 2 soundtrack", "fx 3 crystal", "fx 4 atmosphere",
+    /* 100 */ "fx 5 brightness", "fx 6 goblins", "fx 7 echoes", "fx 8 sci-fi",
+    /* 104 */ "sitar", "banjo", "shamisen", "koto",
+    /* 108 */ "kalimba", "bagpipe", "fiddle", "shanai",
+    /* 112 */ "tinkle bell", "agogo", "steel drums", "woodblock",
+    /* 116 */ "taiko drum", "melodic tom", "synth drum", "reverse cymbal",
+    /* 120 */ "guitar fret noise", "breath noise", "seashore", "bird tweet",
+    /* 124 */ "telephone ring", "helicopter", "applause", "gunshot",
+};
+
 const char* const kLayerNames[7] = { "pad", "steps", "fixed things", "wildlife", "nature", "weather", "your playing" };
 
 } // namespace skerrows

@@ -83,6 +83,8 @@ TEST_F (PanelRule, OperationSequencesGiveTheShownPanelsAndPanelOpen)
         { "opening kept things hides the menu", { O::menu, O::found }, { true, false, false, false, false, false, true, false, false } },
         { "menu alone is no overlay", { O::menu }, { false, false, false, false, true, false, false, false, false } },
         { "sound palette alone is no overlay", { O::sound }, { false, false, false, false, false, true, false, false, false } },
+        { "sound palette hides the menu", { O::menu, O::sound }, { false, false, false, false, false, true, false, false, false } },
+        { "sound palette toggled twice is hidden", { O::sound, O::sound }, { false, false, false, false, false, false, false, false, false } },
         { "confirmation alone counts", { O::confirm }, { false, false, false, true, false, false, true, false, false } },
         { "confirmation closed recomputes", { O::confirm, O::unconfirm }, { false, false, false, false, false, false, false, false, false } },
         { "map closed by its button under the confirmation keeps panelOpen", { O::map, O::confirm, O::map },

@@ -6,6 +6,8 @@
 #include "editor/panels/ConfirmPanel.h"
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
+#include "editor/panels/FoundPanel.h"
+#include "editor/panels/SoundPanel.h"
 #include "editor/play/GameArea.h"
 #include "editor/shell/Root.h"
 

@@ -5,6 +5,7 @@
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
 #include "editor/header/HeaderMenu.h"
+#include "editor/panels/FoundPanel.h"
 #include "editor/shell/Root.h"
 
 juce::String SkerrowsEditor::tonicLabel() const { return skerrows::header::tonicName (lastTonic); }

@@ -4,6 +4,8 @@
 #include "editor/panels/ConfirmPanel.h"
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
+#include "editor/panels/FoundPanel.h"
+#include "editor/panels/SoundPanel.h"
 #include "editor/play/GameArea.h"
 
 void SkerrowsEditor::releasePointer()
@@ -32,7 +34,7 @@ void SkerrowsEditor::closeMap()
 
 void SkerrowsEditor::openOverlay (juce::Component& panel)
 {
-    for (auto* other : { foundPanel.get(), exportPanel.get() })
+    for (auto* other : std::initializer_list<juce::Component*> { foundPanel.get(), exportPanel.get() })
         if (other != &panel)
             other->setVisible (false);
     if (mapPanel->isVisible())
@@ -42,6 +44,12 @@ void SkerrowsEditor::openOverlay (juce::Component& panel)
     releasePointer();
     panel.setVisible (true);
     updatePanelOpen();
+}
+
+void SkerrowsEditor::openFoundPanel()
+{
+    foundPanel->showNewest();
+    openOverlay (*foundPanel);
 }
 
 void SkerrowsEditor::showConfirm()
@@ -59,7 +67,12 @@ void SkerrowsEditor::hideConfirm()
 
 void SkerrowsEditor::toggleSoundPanel()
 {
-    soundPanel->setVisible (! soundPanel->isVisible());
     if (soundPanel->isVisible())
-        soundPanel->toFront (false);
+    {
+        soundPanel->setVisible (false);
+        return;
+    }
+    menuPanel->setVisible (false);
+    soundPanel->toFront (false);
+    soundPanel->setVisible (true);
 }
