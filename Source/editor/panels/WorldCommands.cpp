@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/FoundPanel.h"
 #include "editor/panels/MenuPanel.h"
 
 namespace
