@@ -230,17 +230,21 @@ void Game::controlTick (int position) noexcept
             goBack (flyTo);
         selectedThing.store (-1);
 
-        const int bird = birdRequest.load();
+        // The adopted values are written back so a request out of range is taken
+        // once, not every tick; a newer request posted meanwhile is left standing.
+        int bird = birdRequest.load();
         if (bird != mode)
         {
             mode = clampTo (bird, 0, 6);
+            birdRequest.compare_exchange_strong (bird, mode);
             clearChordName();
         }
 
-        const int wantedTonic = tonicRequest.load();
+        int wantedTonic = tonicRequest.load();
         if (wantedTonic != tonic)
         {
             tonic = ((wantedTonic % 12) + 12) % 12;
+            tonicRequest.compare_exchange_strong (wantedTonic, tonic);
             clearChordName();
         }
 

@@ -135,25 +135,22 @@ int tokenIndex (int i)
 
 bool parseColourOverride (const juce::String& text, juce::Colour& result)
 {
-    auto digits = text.trim();
-    if (digits.startsWithChar ('#'))
-        digits = digits.substring (1);
-
-    const int n = digits.length();
-    if (n != 6 && n != 8)
-        return false;
-
-    juce::uint32 value = 0;
-    for (auto p = digits.getCharPointer(); ! p.isEmpty(); ++p)
+    // "ff" in front, every non-hex character skipped, the last eight digits kept:
+    // six digits are opaque, eight carry their own alpha.
+    juce::uint32 value = 0xFFu;
+    bool anyDigit = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const int d = juce::CharacterFunctions::getHexDigitValue (*p);
         if (d < 0)
-            return false;
+            continue;
         value = (value << 4) | (juce::uint32) d;
+        anyDigit = true;
     }
 
-    if (n == 6)
-        value |= 0xFF000000u;
+    // Without a digit the "ff" alone would give a fully transparent colour.
+    if (! anyDigit)
+        return false;
 
     result = juce::Colour (value);
     return true;

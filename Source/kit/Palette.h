@@ -88,8 +88,9 @@ int tokenIndex (int i);
 /** Number of overridable tokens. */
 constexpr int numTokens = 9;
 
-/** Parses a colour override: six hex digits (opaque) or eight (AARRGGBB), with
-    an optional leading "#" and surrounding white space. Anything else gives
+/** Parses a colour override: "ff" followed by the text's hex digits (any other
+    character skipped), of which the last eight count, so six digits give an
+    opaque colour and eight an AARRGGBB one. A text with no hex digit gives
     false and leaves result untouched.
 */
 bool parseColourOverride (const juce::String& text, juce::Colour& result);

@@ -86,20 +86,30 @@ void Theme::initialise()
     refreshFromSettings();
 }
 
-void Theme::reloadSettings()
+bool Theme::reloadSettings()
 {
     if (settings == nullptr)
-        return;
+        return false;
 
     // Start from empty so keys removed by another editor or process disappear here too.
     settings->getAllProperties().clear();
 
     const auto file = settings->getFile();
-    if (file.existsAsFile() && file.getSize() <= maxSettingsBytes)
-        settings->reload();
+    bool whole = false;
+    if (file == juce::File())
+        whole = false;
+    else if (! file.exists())
+        whole = true;
+    else if (file.existsAsFile() && file.getSize() <= maxSettingsBytes)
+        whole = settings->reload();
+
+    // A half-read file must not be saved over: keep nothing from it.
+    if (! whole)
+        settings->getAllProperties().clear();
 
     // Nothing read is ever written back by the destructor.
     settings->setNeedsToBeSaved (false);
+    return whole;
 }
 
 void Theme::refreshFromSettings()
@@ -111,10 +121,13 @@ void Theme::refreshFromSettings()
 
 void Theme::setLight (bool shouldBeLight)
 {
-    reloadSettings();
+    const bool whole = reloadSettings();
     light = shouldBeLight;
 
-    if (settings != nullptr)
+    // Saving writes every key held, so a file that could not be read whole (too
+    // large, unparsable, unreadable) is left as it is; the mode then lasts only
+    // as long as this editor.
+    if (whole)
     {
         settings->setValue (lightKey, light);
         settings->save();

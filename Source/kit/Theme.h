@@ -40,8 +40,10 @@ public:
     /** The palette of a mode from the settings as currently loaded (reload first). */
     Palette paletteFor (bool light) const;
 
-    /** Rereads the settings file; a missing, oversized or unreadable file reads as empty. */
-    void reloadSettings();
+    /** Rereads the settings file; a missing, oversized or unreadable file reads as empty.
+        True when what is held now is the whole file (or there is no file yet), so that
+        saving it loses nothing. */
+    bool reloadSettings();
 
     /** Reloads, then takes "light" and the palette of that mode from the file. */
     void refreshFromSettings();

@@ -144,6 +144,7 @@ TEST (GameLoop, InputDisciplines)
     EXPECT_EQ (game->flyToThing.load(), -1);
     EXPECT_EQ (game->seenNewWorld, 3);
     EXPECT_EQ (game->mode, 6) << "mode requests are clamped";
+    EXPECT_EQ (game->birdRequest.load(), 6) << "the clamped mode is written back";
     EXPECT_FLOAT_EQ ((float) game->time, 0.016666668f) << "the new world's clock restarts, then one tick";
 
     // Tonic is reduced modulo 12, density clamped.
@@ -151,6 +152,7 @@ TEST (GameLoop, InputDisciplines)
     game->densityChoice.store (42);
     tick();
     EXPECT_EQ (game->tonic, 11);
+    EXPECT_EQ (game->tonicRequest.load(), 11) << "the reduced tonic is written back";
     EXPECT_EQ (game->density, 7);
 
     // With a panel open, time and events run; the selected thing is taken, not discarded.

@@ -3,6 +3,7 @@
 #include "engine/Game.h"
 
 #include <memory>
+#include <vector>
 
 using skerrows::Game;
 using skerrows::NoteHandle;
@@ -89,6 +90,68 @@ TEST (GameNotes, OnTable)
         EXPECT_EQ (rec.channel, c.channel) << c.name;
         EXPECT_DOUBLE_EQ (rec.end, -1.0) << c.name;
         EXPECT_EQ (g->events.size(), c.offScheduled ? 1u : 0u) << c.name;
+    }
+}
+
+// The bus a note is routed to (0 pad, 1 plain, 2 filtered, 3 your playing), and the fog
+// damping that spares only the pad, rain and snow. MIDI velocities are worked by hand:
+// round(127 x gain), gain = level x velocity x (1 - fog / 2 unless spared).
+TEST (GameNotes, RoutingClassAndFog)
+{
+    struct Case
+    {
+        const char* name;
+        int kind, program;
+        bool underWater;
+        float fog, velocity;
+        int routing, midiVelocity, recordedProgram; // recordedProgram -1: the kind's own
+    };
+    const Case cases[] = {
+        { "fish are filtered above water", 8, -1, false, 0.0f, 0.5f, 2, 79, -1 },
+        { "a bird call above water is plain", 4, -1, false, 0.0f, 0.5f, 1, 57, -1 },
+        { "a bird call under water is filtered", 4, -1, true, 0.0f, 0.5f, 2, 57, -1 },
+        { "answers under water", 5, -1, true, 0.0f, 0.5f, 2, 79, 78 },
+        { "insects under water", 7, -1, true, 0.0f, 0.5f, 2, 79, -1 },
+        { "crabs under water", 9, -1, true, 0.0f, 0.5f, 2, 79, -1 },
+        { "whales under water", 11, -1, true, 0.0f, 0.5f, 2, 79, -1 },
+        { "creatures under water", 19, -1, true, 0.0f, 0.5f, 2, 79, 42 },
+        { "steps under water stay plain", 1, -1, true, 0.0f, 0.5f, 1, 79, -1 },
+        { "fixed things under water stay plain", 6, -1, true, 0.0f, 0.5f, 1, 79, 10 },
+        { "the pad under water", 0, -1, true, 0.0f, 0.5f, 0, 51, -1 },
+        { "your playing under water", 3, -1, true, 0.0f, 0.5f, 3, 64, -1 },
+        { "program 256 is program 0, filtered", 6, 256, false, 0.0f, 0.5f, 2, 79, 0 },
+        { "program 255 is not filtered", 6, 255, false, 0.0f, 0.5f, 1, 79, 127 },
+        { "program 511 is filtered", 6, 511, false, 0.0f, 0.5f, 2, 79, 127 },
+        { "a filtered program on the pad keeps the pad bus", 0, 300, false, 0.0f, 0.5f, 0, 51, 44 },
+        { "a filtered program on your playing keeps its bus", 3, 300, false, 0.0f, 0.5f, 3, 64, 44 },
+        { "fog spares snow", 13, -1, false, 1.0f, 0.5f, 1, 67, -1 },
+        { "fog damps thunder", 10, -1, false, 1.0f, 0.5f, 1, 43, -1 },
+        { "half fog damps wind a quarter", 12, -1, false, 0.5f, 0.8f, 1, 76, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto g = preparedGame();
+        g->underWater = c.underWater;
+        g->fog = c.fog;
+        const auto h = g->on (c.kind, 60, c.velocity, 1.0f, c.program);
+        ASSERT_GE (h.voice, 0) << c.name;
+
+        int routing = -1;
+        for (int i = 0; i < skerrows::Synth::numVoices; ++i)
+            if (g->synth.voice (i).active != 0 && g->synth.voice (i).id == h.voice)
+                routing = g->synth.voice (i).routingClass;
+        EXPECT_EQ (routing, c.routing) << c.name;
+
+        ASSERT_EQ (g->midiOutQueue.size(), 1u) << c.name;
+        EXPECT_EQ (g->midiOutQueue[0].data2, c.midiVelocity) << c.name;
+
+        skerrows::PlayedNoteCopy rec;
+        ASSERT_TRUE (g->readPlayed (0, rec)) << c.name;
+        if (c.recordedProgram >= 0)
+        {
+            EXPECT_EQ (rec.program, c.recordedProgram) << c.name;
+        }
     }
 }
 
@@ -232,4 +295,106 @@ TEST (GameNotes, VoiceIdsWrapBeforeTheSampledBit)
     EXPECT_EQ (a.voice, NoteHandle::sampledBit - 1);
     EXPECT_EQ (b.voice & NoteHandle::sampledBit, 0);
     EXPECT_GT (b.voice, 0);
+}
+
+// The sound palette's audition: the zone chord's root now in 54..65, its fifth 0.28 s
+// later in 61..72 and its third 0.56 s later in 66..77, all fixed-thing notes of the
+// auditioned program (taken AND 127).
+TEST (GameNotes, AuditionArpeggiatesTheZoneChord)
+{
+    auto g = preparedGame();
+    g->time = 10.0;
+    g->mode = 1;
+    g->tonic = 2;
+    g->events.clear();
+    g->auditionProgram.store (128 + 33);
+    g->auditionStep();
+    EXPECT_EQ (g->auditionProgram.load(), -1) << "taken once";
+
+    const auto chord = Game::chordFor (1, 2, g->zoneDeg (g->x, g->z));
+    const auto pc = [] (int n) { return ((n % 12) + 12) % 12; };
+
+    ASSERT_EQ (g->midiOutQueue.size(), 1u);
+    const int root = g->midiOutQueue[0].data1;
+    EXPECT_EQ (g->midiOutQueue[0].status, 0x92) << "the fixed-things channel";
+    EXPECT_GE (root, 54);
+    EXPECT_LE (root, 65);
+    EXPECT_EQ (pc (root), pc (chord.root));
+    skerrows::PlayedNoteCopy rec;
+    ASSERT_TRUE (g->readPlayed (0, rec));
+    EXPECT_EQ (rec.program, 33);
+
+    struct Later { double at; int low, pitchClass; float velocity, duration; };
+    const Later later[] = { { 10.28, 61, pc (chord.fifth), 0.36f, 1.4f }, { 10.56, 66, pc (chord.third), 0.36f, 1.8f } };
+    std::vector<Game::Event> ons;
+    for (const auto& e : g->events)
+        if (e.type == 1)
+            ons.push_back (e);
+    ASSERT_EQ (ons.size(), 2u);
+    for (size_t k = 0; k < 2; ++k)
+    {
+        EXPECT_NEAR (ons[k].time, later[k].at, 1.0e-9) << k;
+        EXPECT_GE (ons[k].note, later[k].low) << k;
+        EXPECT_LE (ons[k].note, later[k].low + 11) << k;
+        EXPECT_EQ (pc (ons[k].note), later[k].pitchClass) << k;
+        EXPECT_EQ (ons[k].program, 33) << k;
+        EXPECT_EQ (ons[k].kind, 6) << k;
+        EXPECT_FLOAT_EQ (ons[k].velocity, later[k].velocity) << k;
+        EXPECT_FLOAT_EQ (ons[k].duration, later[k].duration) << k;
+    }
+
+    // Nothing posted: nothing plays.
+    g->midiOutQueue.clear();
+    g->events.clear();
+    g->auditionStep();
+    EXPECT_TRUE (g->midiOutQueue.empty());
+    EXPECT_TRUE (g->events.empty());
+}
+
+// A kept thing's preview: its group's program and its own motif, worked by hand from the
+// motif hash for thing 0 (five notes of 0.32, 0.40, 0.16, 0.40, 0.24 beats at 1.5 s a beat).
+TEST (GameNotes, KeptThingPreviewPlaysItsMotif)
+{
+    struct Case { int thing, program, notes; };
+    const Case cases[] = { { 0, 12, 5 }, { 15, 12, 5 }, { 16, 10, 3 }, { 50, 53, 4 }, { 91, 14, 3 }, { 92, 10, 4 }, { 99, 10, 5 } };
+    for (const auto& c : cases)
+    {
+        auto g = preparedGame();
+        g->time = 3.0;
+        g->events.clear();
+        g->previewThing (c.thing);
+        ASSERT_EQ ((int) g->events.size(), c.notes) << c.thing;
+        for (const auto& e : g->events)
+        {
+            EXPECT_EQ (e.type, 1) << c.thing;
+            EXPECT_EQ (e.kind, 6) << c.thing;
+            EXPECT_EQ (e.program, c.program) << c.thing;
+            EXPECT_FLOAT_EQ (e.velocity, 0.45f) << c.thing;
+        }
+    }
+
+    auto g = preparedGame();
+    g->time = 3.0;
+    g->events.clear();
+    g->previewThing (0);
+    ASSERT_EQ (g->events.size(), 5u);
+    const double at[] = { 0.0, 0.48, 1.08, 1.32, 1.92 };
+    const double beats[] = { 0.32, 0.40, 0.16, 0.40, 0.24 };
+    for (size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_NEAR (g->events[k].time, 3.0 + at[k], 1.0e-5) << k;
+        EXPECT_NEAR (g->events[k].duration, beats[k] * 1.5 * 1.3, 1.0e-5) << k;
+    }
+    // Motif steps 0, -1, +3, +1, +2 along the mode's scale.
+    EXPECT_LT (g->events[1].note, g->events[0].note);
+    EXPECT_GT (g->events[2].note, g->events[0].note);
+    EXPECT_GT (g->events[3].note, g->events[2].note);
+    EXPECT_GT (g->events[4].note, g->events[3].note);
+
+    for (int bad : { -1, 100 })
+    {
+        g->events.clear();
+        g->previewThing (bad);
+        EXPECT_TRUE (g->events.empty()) << bad;
+    }
 }

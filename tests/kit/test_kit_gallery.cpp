@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 using namespace ombry::ui;
 
 namespace
@@ -317,9 +320,47 @@ TEST (KitGallery, PaintsBothPalettes)
 
     const auto file = juce::File (VELTRANE_BINARY_DIR).getChildFile ("kit-gallery.png");
     file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (image, out));
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (png.writeImageToStream (image, out));
+    }
     Theme::settingsFile().deleteFile();
+
+    // Pixel probes: each column is mostly its own paper and carries its own ink, teal and
+    // pink, never the other mode's.
+    const auto near = [] (juce::Colour a, juce::uint32 b, int tolerance)
+    {
+        const juce::Colour c (b);
+        return std::abs (a.getRed() - c.getRed()) <= tolerance && std::abs (a.getGreen() - c.getGreen()) <= tolerance
+               && std::abs (a.getBlue() - c.getBlue()) <= tolerance;
+    };
+    struct Probe { const char* what; juce::uint32 light, dark; int tolerance; double least; };
+    const Probe probes[] = {
+        { "paper", 0xFFECE5D6, 0xFF121012, 14, 0.15 },
+        { "key ink", 0xFF24263A, 0xFFECE6D8, 6, 0.002 },
+        { "teal", 0xFF00838A, 0xFF3EC4B6, 6, 0.002 },
+        { "pink", 0xFFFF4FA3, 0xFFFF6DB4, 6, 0.0005 },
+    };
+    const int columnPixels = (int) (kColumnWidth * kScale) * image.getHeight();
+    for (const auto& probe : probes)
+        for (int column = 0; column < 2; ++column)
+        {
+            int own = 0, other = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < (int) (kColumnWidth * kScale); ++x)
+                {
+                    const auto c = image.getPixelAt (column * (int) (kColumnWidth * kScale) + x, y);
+                    own += near (c, column == 0 ? probe.light : probe.dark, probe.tolerance) ? 1 : 0;
+                    other += near (c, column == 0 ? probe.dark : probe.light, probe.tolerance) ? 1 : 0;
+                }
+            const char* mode = column == 0 ? "light" : "dark";
+            EXPECT_GE (own, probe.least * columnPixels) << probe.what << " in the " << mode << " column";
+            // (Dark ink is nearly light paper, so only the light column is checked for it.)
+            if (std::string (probe.what) == "paper" && column == 0)
+            {
+                EXPECT_LT (other, 0.01 * columnPixels) << "the other mode's paper in the " << mode << " column";
+            }
+        }
 }

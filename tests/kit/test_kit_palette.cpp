@@ -234,17 +234,19 @@ INSTANTIATE_TEST_SUITE_P (Table, ThemeOverrides, ::testing::Values (
     OverrideCase { "riso.light.Paper", "00FF00", {}, {} },
     OverrideCase { "RISO.LIGHT.paper", "00FF00", {}, {} },
     OverrideCase { "riso.light.keyink", "102030", {}, {} },
-    // Anything but six or eight hex digits is ignored, never a transparent colour.
+    // "ff" in front, non-hex characters skipped, the last eight digits kept.
+    OverrideCase { "riso.light.paper", "ff", { { "paper", 0x0000FFFF } }, {} },
+    OverrideCase { "riso.light.paper", "12345", { { "paper", 0x0FF12345 } }, {} },
+    OverrideCase { "riso.light.paper", "1234567", { { "paper", 0xF1234567 } }, {} },
+    OverrideCase { "riso.light.paper", "123456789", { { "paper", 0x23456789 } }, {} },
+    OverrideCase { "riso.light.paper", "0x102030", { { "paper", 0xF0102030 } }, {} },
+    OverrideCase { "riso.light.paper", "#10 2030", { { "paper", 0xFF102030 } }, {} },
+    OverrideCase { "riso.light.paper", "##102030", { { "paper", 0xFF102030 } }, {} },
+    OverrideCase { "riso.dark.teal", "zz112233", {}, tealEverywhere (0xFF112233) },
+    // No hex digit at all is ignored, never a transparent colour.
     OverrideCase { "riso.light.paper", "", {}, {} },
-    OverrideCase { "riso.light.paper", "ff", {}, {} },
     OverrideCase { "riso.light.paper", "xyz", {}, {} },
-    OverrideCase { "riso.light.paper", "12345", {}, {} },
-    OverrideCase { "riso.light.paper", "1234567", {}, {} },
-    OverrideCase { "riso.light.paper", "123456789", {}, {} },
-    OverrideCase { "riso.light.paper", "0x102030", {}, {} },
-    OverrideCase { "riso.light.paper", "#10 2030", {}, {} },
-    OverrideCase { "riso.light.paper", "##102030", {}, {} },
-    OverrideCase { "riso.dark.teal", "zz112233", {}, {} }),
+    OverrideCase { "riso.light.paper", "#", {}, {} }),
     [] (const ::testing::TestParamInfo<OverrideCase>& test)
     {
         // Test names may hold only letters, digits and underscores.
@@ -257,17 +259,24 @@ INSTANTIATE_TEST_SUITE_P (Table, ThemeOverrides, ::testing::Values (
 TEST (KitPalette, ParseColourOverride)
 {
     struct Row { const char* text; bool ok; juce::uint32 value; };
+    // Expected values worked by hand from the rule: "ff" + the text's hex digits,
+    // the low 32 bits of the number they spell.
     const Row rows[] = {
         { "102030", true, 0xFF102030 }, { "#102030", true, 0xFF102030 }, { "00102030", true, 0x00102030 },
         { "#DeadBeef", true, 0xDEADBEEF }, { " 102030\n", true, 0xFF102030 },
-        { "", false, 0 }, { "#", false, 0 }, { "10203", false, 0 }, { "1020304", false, 0 },
-        { "g02030", false, 0 }, { "102030ff00", false, 0 }, { "-10203", false, 0 },
+        { "10203", true, 0x0FF10203 }, { "1020304", true, 0xF1020304 }, { "g02030", true, 0x0FF02030 },
+        { "102030ff00", true, 0x2030FF00 }, { "-10203", true, 0x0FF10203 }, { "0X10-20-30", true, 0xF0102030 },
+        { "", false, 0 }, { "#", false, 0 }, { "ghijk", false, 0 }, { " \t", false, 0 },
     };
     for (const auto& r : rows)
     {
         juce::Colour c (0x12345678u);
         EXPECT_EQ (ombry::ui::parseColourOverride (r.text, c), r.ok) << r.text;
         EXPECT_EQ (hex (c.getARGB()), hex (r.ok ? r.value : 0x12345678u)) << r.text;
+        if (r.ok) // JUCE's own hex reader as a second opinion
+        {
+            EXPECT_EQ (hex (c.getARGB()), hex ((juce::uint32) (juce::String ("ff") + r.text).getHexValue32())) << r.text;
+        }
     }
 }
 
@@ -391,4 +400,55 @@ TEST_F (ThemeFile, AnOversizedFileIsNeitherReadNorOverwritten)
     EXPECT_FALSE (t.light) << "the switch still works for this editor";
     expectPalette (t.palette, false);
     EXPECT_EQ (file.getSize(), size) << "a file too large to read is not replaced";
+}
+
+// Whatever made the file unfit to read, and whenever it became so, the switch
+// must leave it byte for byte as it is.
+TEST_F (ThemeFile, TheSwitchNeverOverwritesAFileItCouldNotReadWhole)
+{
+    const auto file = Theme::settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    juce::String oversized ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n<VALUE name=\"riso.light.paper\" val=\"102030\"/>\n"
+                            "<VALUE name=\"other.product\" val=\"");
+    oversized << juce::String::repeatedString ("x", (int) Theme::maxSettingsBytes) << "\"/>\n</PROPERTIES>\n";
+
+    struct Row { const char* what; juce::String contents; };
+    const Row rows[] = {
+        { "grew past the size cap", oversized },
+        { "became unparsable", "<PROPERTIES><VALUE name=\"light\" val=\"0\"/><VALUE name=\"riso.light.paper" },
+        { "became binary garbage", juce::String ("\x01\x02garbage") },
+    };
+
+    for (const auto& r : rows)
+    {
+        writeSettings ({ { "light", "1" }, { "riso.light.paper", "102030" } });
+        Theme t;
+        t.initialise();
+        ASSERT_TRUE (t.light);
+        ASSERT_EQ (t.palette.paper.getARGB(), 0xFF102030u);
+
+        // Another product of the maker rewrites the file while this editor is open.
+        ASSERT_TRUE (file.replaceWithText (r.contents, false, false, nullptr));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+
+        t.toggleLight();
+        EXPECT_FALSE (t.light) << r.what << ": the switch still works for this editor";
+        t.toggleLight();
+        EXPECT_TRUE (t.light) << r.what;
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_TRUE (after == before) << r.what << ": " << before.getSize() << " bytes became " << after.getSize();
+    }
+
+    // Once the file is readable again the switch writes it, keeping its keys.
+    writeSettings ({ { "light", "1" }, { "other.product", "kept" } });
+    Theme t;
+    t.initialise();
+    t.toggleLight();
+    juce::PropertiesFile check (file, Theme::settingsOptions());
+    EXPECT_EQ (check.getValue ("light"), "0");
+    EXPECT_EQ (check.getValue ("other.product"), "kept");
 }

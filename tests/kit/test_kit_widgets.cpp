@@ -346,6 +346,10 @@ TEST (KitScreen, FitToDisplay)
 
 TEST (KitScreen, KeepOnScreenFitsTheEditorToTheDisplay)
 {
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || display->userArea.isEmpty())
+        GTEST_SKIP() << "no display to fit the editor to (run under a display server, e.g. xvfb-run)";
+
     kittest::GestureProcessor processor;
     struct Editor : juce::AudioProcessorEditor
     {
@@ -353,8 +357,6 @@ TEST (KitScreen, KeepOnScreenFitsTheEditorToTheDisplay)
         void paint (juce::Graphics&) override {}
     } editor (processor);
 
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    ASSERT_NE (display, nullptr);
     const int H = display->userArea.getHeight();
     const int W = display->userArea.getWidth();
 

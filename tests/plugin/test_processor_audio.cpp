@@ -3,6 +3,7 @@
 #include "OutputStage.h"
 
 #include <cmath>
+#include <limits>
 
 using juce::MidiMessage;
 
@@ -97,6 +98,54 @@ TEST (ProcessorAudio, MonoAndWideBuffersAreFilledSafely)
                 ASSERT_TRUE (std::isfinite (out.getSample (c, i)) && std::abs (out.getSample (c, i)) <= 1.0f);
     }
     EXPECT_TRUE (p.audioStarted.load());
+}
+
+namespace
+{
+    /** A host's play head with a fixed tempo, or none. */
+    struct FixedPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<double> bpm;
+        bool hasPosition = true;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! hasPosition)
+                return {};
+            PositionInfo info;
+            info.setBpm (bpm);
+            return info;
+        }
+    };
+}
+
+TEST (ProcessorAudio, TempoIsReadFromThePlayHead)
+{
+    struct Row { const char* what; bool hasPosition; juce::Optional<double> bpm; double expected; };
+    const Row rows[] = {
+        { "a tempo is taken", true, 97.5, 97.5 },
+        { "a later tempo replaces it", true, 140.0, 140.0 },
+        { "no tempo keeps the last", true, juce::Optional<double>(), 140.0 },
+        { "no position keeps the last", false, 80.0, 140.0 },
+        { "zero is refused", true, 0.0, 140.0 },
+        { "a negative tempo is refused", true, -60.0, 140.0 },
+        { "NaN is refused", true, std::numeric_limits<double>::quiet_NaN(), 140.0 },
+        { "infinity is refused", true, std::numeric_limits<double>::infinity(), 140.0 },
+        { "a slow tempo is taken", true, 30.0, 30.0 },
+    };
+
+    SkerrowsProcessor p;
+    FixedPlayHead head;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 64);
+    for (const auto& r : rows)
+    {
+        head.hasPosition = r.hasPosition;
+        head.bpm = r.bpm;
+        runBlock (p, 64);
+        EXPECT_DOUBLE_EQ (p.hostTempo.load(), r.expected) << r.what;
+    }
+    p.setPlayHead (nullptr);
 }
 
 //==============================================================================

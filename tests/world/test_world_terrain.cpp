@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -186,6 +187,64 @@ TEST (TerrainHeight, OpenSeaTrenchAndTide)
     }
 }
 
+namespace
+{
+// One isle's height worked in double straight from the written rule: shore radius, the
+// profile of its type, the undulation and the rise toward the centre.
+double smoothStep (double e0, double e1, double x)
+{
+    const double t = std::min (std::max ((x - e0) / (e1 - e0), 0.0), 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+double isleHeightOracle (const Island& s, double lx, double lz, double wx, double wz, double& rel)
+{
+    const double a = std::atan2 (lz, lx), ph = s.phase;
+    const double rs = s.radius * (1.0 + 0.22 * std::sin (3.0 * a + ph) + 0.13 * std::sin (5.0 * a + 2.3 * ph)
+                                  + 0.07 * std::sin (9.0 * a + 4.1 * ph));
+    const double t = std::hypot (lx, lz) / rs;
+    rel = t;
+    if (t >= 1.0)
+        return -0.35 * rs * (t - 1.0);
+
+    double p = 0.0;
+    switch (s.type)
+    {
+        case (int) IsleType::sandbar: p = std::min (3.0 * (1.0 - t), 1.0); break;
+        case (int) IsleType::forest: p = 1.0 - t * std::sqrt (t); break;
+        case (int) IsleType::rocks: p = 1.0 - t * t * t * t; break;
+        case (int) IsleType::iceField: p = 1.0 - smoothStep (0.9, 1.0, t); break;
+        case (int) IsleType::reef: p = std::min (3.0 * (1.0 - t), 1.0) - 1.5 * (1.0 - smoothStep (0.25, 0.6, t)); break;
+        default:
+        {
+            p = (1.0 - t) - 0.3 * (1.0 - smoothStep (0.0, 0.2, t));
+            const double w = 1.0 - smoothStep (0.07, 0.14, std::abs (t - 0.4));
+            p = p + (0.6 - 0.45 * (t - 0.4) - p) * w;
+        }
+    }
+    return p * s.height * (1.0 + 0.3 * std::sin (0.045 * wx + ph) * std::sin (0.039 * wz + 1.7 * ph)) + 1.2 * (1.0 - t);
+}
+} // namespace
+
+TEST (TerrainHeight, EveryProfileFollowsItsFormula)
+{
+    for (int type = 0; type <= 6; ++type) // 6: an unknown type takes the volcano's profile
+    {
+        const Island s { 12000.0f, 8000.0f, 140.0f, 0.3f + 0.9f * (float) type, 40.0f + 10.0f * (float) type, type };
+        for (double lx = -190.0; lx <= 190.0; lx += 23.3)
+            for (double lz = -185.0; lz <= 190.0; lz += 19.7)
+            {
+                const double wx = s.x + lx, wz = s.z + lz;
+                double relOracle = 0.0;
+                const double expected = isleHeightOracle (s, lx, lz, wx, wz, relOracle);
+                float rel = -1.0f;
+                const float v = Terrain::islandHeight (s, (float) lx, (float) lz, (float) wx, (float) wz, &rel, nullptr);
+                ASSERT_NEAR (v, expected, 2.0e-3 * std::max (1.0, std::abs (expected))) << "type " << type << " at " << lx << ", " << lz;
+                ASSERT_NEAR (rel, relOracle, 1.0e-5) << "type " << type;
+            }
+    }
+}
+
 TEST (TerrainHeight, AnIsleIsItsProfilePlusReliefMinusTide)
 {
     const Island forest = isle (20000.0f, 20000.0f, 180.0f, IsleType::forest, 0.87f);
@@ -215,6 +274,16 @@ TEST (TerrainHeight, AnIsleIsItsProfilePlusReliefMinusTide)
                 best += fendrel::detail (winner->type, rel, winner->height, winner->radius, winner->phase, shape, wx, wz);
 
             ASSERT_EQ (t.height (x, z), best - 1.25f) << x << ", " << z;
+
+            // Off every shore there is no relief: the higher of the two slopes and the floor.
+            double relF = 0.0, relR = 0.0;
+            const double f = isleHeightOracle (forest, x - forest.x, z - forest.z, x, z, relF);
+            const double r = isleHeightOracle (rocks, x - rocks.x, z - rocks.z, x, z, relR);
+            if (relF >= 1.0 && relR >= 1.0)
+            {
+                ASSERT_NEAR (t.height (x, z), std::max ({ -400.0, f, r }) - 1.25, 2.0e-3 * std::max (1.0, std::abs (std::max (f, r))))
+                    << x << ", " << z;
+            }
         }
     }
 }

@@ -16,20 +16,9 @@ namespace
 {
 // The decay time from the energy decay curve of the impulse response, fitted from -5 to
 // -35 dB and extended to 60 dB.
-double measuredDecay (float rate, float decay, float damping, unsigned seed)
+double decayOfEnergy (const std::vector<double>& energy, float rate)
 {
-    Reverb reverb;
-    reverb.prepare (rate, decay, damping, seed);
-
-    const int n = (int) (rate * decay * 2.0f);
-    std::vector<double> energy ((size_t) n);
-    for (int i = 0; i < n; ++i)
-    {
-        float l, r;
-        reverb.run (i == 0 ? 1.0f : 0.0f, l, r);
-        energy[(size_t) i] = (double) l * l + (double) r * r;
-    }
-
+    const int n = (int) energy.size();
     std::vector<double> remaining ((size_t) n);
     double sum = 0.0;
     for (int i = n - 1; i >= 0; --i)
@@ -45,6 +34,22 @@ double measuredDecay (float rate, float decay, float damping, unsigned seed)
             t35 = i / (double) rate;
     }
     return t35 > 0.0 ? 2.0 * (t35 - t5) : 0.0;
+}
+
+double measuredDecay (float rate, float decay, float damping, unsigned seed)
+{
+    Reverb reverb;
+    reverb.prepare (rate, decay, damping, seed);
+
+    const int n = (int) (rate * decay * 2.0f);
+    std::vector<double> energy ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        float l, r;
+        reverb.run (i == 0 ? 1.0f : 0.0f, l, r);
+        energy[(size_t) i] = (double) l * l + (double) r * r;
+    }
+    return decayOfEnergy (energy, rate);
 }
 
 struct DecayCase
@@ -140,6 +145,62 @@ TEST (EffectsReverb, BankLanesMatchSingleReverbs)
             ASSERT_EQ (bankL[0][k], l) << "lane " << k << " sample " << i;
             ASSERT_EQ (bankR[0][k], r) << "lane " << k << " sample " << i;
         }
+    }
+}
+
+// Four different networks in one bank: each lane falls 60 dB in its own decay time, and
+// a lane's input is never heard in another lane.
+TEST (EffectsReverb, BankLanesKeepTheirOwnDecayAndStaySeparate)
+{
+    const float rate = 44100.0f;
+    const ReverbBank::Settings settings[4] { { 3.4f, 0.35f, 1 }, { 6.5f, 0.75f, 2 },
+                                             { 4.4f, 0.9f, 3 }, { 0.5f, 0.6f, 4 } };
+    {
+        ReverbBank bank;
+        bank.prepare (rate, settings);
+        const int n = (int) (rate * 6.5f * 2.0f);
+        std::vector<double> energy[4];
+        for (auto& e : energy)
+            e.resize ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = i == 0 ? 1.0f : 0.0f;
+            const float in[1][4] { { x, x, x, x } };
+            float l[1][4], r[1][4];
+            bank.readOutputs (1, l, r);
+            bank.writeInputs (1, in);
+            for (int k = 0; k < 4; ++k)
+                energy[k][(size_t) i] = (double) l[0][k] * l[0][k] + (double) r[0][k] * r[0][k];
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            energy[k].resize ((size_t) (rate * settings[k].decay * 2.0f));
+            EXPECT_NEAR (decayOfEnergy (energy[k], rate), settings[k].decay, 0.15 * settings[k].decay) << "lane " << k;
+        }
+    }
+
+    for (int driven = 0; driven < 4; ++driven)
+    {
+        ReverbBank bank;
+        bank.prepare (rate, settings);
+        effectstest::Noise noise;
+        double heard = 0.0;
+        for (int i = 0; i < 22050; ++i)
+        {
+            float in[1][4] {};
+            in[0][driven] = i < 4000 ? noise.next() : 0.0f;
+            float l[1][4], r[1][4];
+            bank.readOutputs (1, l, r);
+            bank.writeInputs (1, in);
+            for (int k = 0; k < 4; ++k)
+                if (k != driven)
+                {
+                    ASSERT_EQ (l[0][k], 0.0f) << "lane " << k << " hears lane " << driven;
+                    ASSERT_EQ (r[0][k], 0.0f) << "lane " << k << " hears lane " << driven;
+                }
+            heard += std::abs (l[0][driven]);
+        }
+        EXPECT_GT (heard, 0.0) << "lane " << driven;
     }
 }
 

@@ -383,3 +383,128 @@ TEST_F (PlayerFlight, TakeOffByClickAndWhenTheLandSinks)
     EXPECT_EQ (game->takeOffCountdown, 3.2f);
     EXPECT_EQ (game->hintsSeen.load(), 0);
 }
+
+//==============================================================================
+// Over open sea with the pointer centred and the button up, flapping comes in bouts of
+// 1 to 1.6 s between glides of 3 to 6 s, and the wings ease toward their level with the
+// rise and fall rates of 7 and 2.2 per second.
+TEST_F (PlayerFlight, FlapsInBoutsBetweenGlidesAndEasesTheWings)
+{
+    placeAt (seaX, seaZ, 300.0, false);
+    game->speed = 15.0f;
+    game->flapTimer = 0.0f;
+    game->flapBoost = 0.0f;
+    game->flap = 0.05f;
+    pointer (0.0f, 0.0f, true);
+
+    const double rise = 1.0 - std::exp (-7.0 / 60.0), fall = 1.0 - std::exp (-2.2 / 60.0);
+    std::vector<std::pair<bool, int>> runs; // (flapping, ticks)
+    for (int i = 0; i < 60 * 90; ++i)
+    {
+        const double flapBefore = game->flap;
+        const float phaseBefore = game->wingPhase;
+        step();
+
+        const bool flapping = game->flapTimer > 0.0f;
+        const double target = flapping ? 0.5 : 0.05;
+        const double expected = flapBefore + (target - flapBefore) * (target > flapBefore ? rise : fall);
+        ASSERT_NEAR (game->flap, expected, 1.0e-5) << "tick " << i;
+
+        const double beat = 0.25 * (game->flap > 0.12f ? 1.0 : 0.3);
+        const double turned = std::remainder ((double) game->wingPhase - phaseBefore - beat, (double) twoPi);
+        ASSERT_NEAR (turned, 0.0, 1.0e-4) << "tick " << i;
+
+        if (runs.empty() || runs.back().first != flapping)
+            runs.push_back ({ flapping, 0 });
+        ++runs.back().second;
+    }
+
+    ASSERT_GE (runs.size(), 12u);
+    std::vector<int> bouts;
+    // The first glide starts from a timer of 0, the last run is cut off: both left out.
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+    {
+        const double seconds = runs[i].second / 60.0;
+        if (runs[i].first)
+        {
+            EXPECT_GE (seconds, 1.0 - 1.0e-6) << "bout " << i;
+            EXPECT_LE (seconds, 1.6 + 1.0 / 60.0) << "bout " << i;
+            bouts.push_back (runs[i].second);
+        }
+        else
+        {
+            EXPECT_GE (seconds, 3.0 - 1.0e-6) << "glide " << i;
+            EXPECT_LE (seconds, 6.0 + 1.0 / 60.0) << "glide " << i;
+        }
+    }
+    EXPECT_NE (*std::min_element (bouts.begin(), bouts.end()), *std::max_element (bouts.begin(), bouts.end()))
+        << "the bouts vary in length";
+}
+
+// Steering turns at 0.95 rad/s in flight and 1.6 rad/s on foot; in flight the body banks
+// toward 0.6 of the steer at a rate of 4 per second, on foot the bank falls by a tenth a tick.
+TEST_F (PlayerFlight, TurnAndBankRates)
+{
+    double lx = 0.0, lz = 0.0;
+    int isle = -1;
+    ASSERT_NO_FATAL_FAILURE (findHighLand (lx, lz, isle));
+
+    struct Case { float steer; };
+    for (const Case c : { Case { 0.5f }, Case { -1.0f }, Case { 0.2f } })
+    {
+        placeAt (seaX, seaZ, 300.0, false);
+        game->heading = 1.0f;
+        game->bank = 0.0f;
+        game->speed = 15.0f;
+        pointer (c.steer, 0.0f, true);
+        step();
+        EXPECT_NEAR (game->heading, 1.0 + c.steer * 0.95 / 60.0, 1.0e-5) << c.steer;
+        EXPECT_NEAR (game->bank, 0.6 * c.steer * (1.0 - std::exp (-4.0 / 60.0)), 1.0e-5) << c.steer;
+        steps (59);
+        EXPECT_NEAR (game->heading, 1.0 + c.steer * 0.95, 1.0e-3) << c.steer << ": one second of flight";
+        EXPECT_NEAR (game->bank, 0.6 * c.steer * (1.0 - std::exp (-4.0)), 1.0e-4) << c.steer;
+
+        placeAt (lx, lz, groundAt (lx, lz), true);
+        game->heading = 1.0f;
+        game->bank = 0.5f;
+        pointer (c.steer, 0.0f, true, true, true);
+        step();
+        EXPECT_NEAR (game->heading, 1.0 + c.steer * 1.6 / 60.0, 1.0e-5) << c.steer;
+        EXPECT_NEAR (game->bank, 0.45, 1.0e-6) << c.steer;
+        steps (29);
+        EXPECT_NEAR (game->heading, 1.0 + c.steer * 0.8, 1.0e-3) << c.steer << ": half a second on foot";
+        EXPECT_NEAR (game->bank, 0.5 * std::pow (0.9, 30.0), 1.0e-5) << c.steer;
+    }
+}
+
+// A walking bird stops short of a tree trunk (its next point within 0.55 of the foot)
+// and keeps stepping in place.
+TEST_F (PlayerFlight, WalkingStopsAtATreeTrunk)
+{
+    double tx = 0.0, tz = 0.0;
+    float top = 0.0f;
+    int isle = -1;
+    ASSERT_NO_FATAL_FAILURE (findTree (tx, tz, top, isle));
+
+    // Start two units from the foot, facing it.
+    const double a = 0.7;
+    const double sx = tx - 2.0 * std::sin (a), sz = tz - 2.0 * std::cos (a);
+    placeAt (sx, sz, groundAt (sx, sz), true);
+    ASSERT_GT (groundAt (sx, sz), 0.25f);
+    game->heading = (float) a;
+    pointer (0.0f, 0.0f, true, true, true);
+
+    steps (120);
+    const double left = skerrows::wrappedDistance (game->x, game->z, tx, tz);
+    EXPECT_GE (left, 0.55) << "the bird never steps into the trunk";
+    EXPECT_LT (left, 0.55 + 1.6 / 60.0 + 1.0e-6) << "it walks up to it";
+    EXPECT_TRUE (game->onLand);
+    EXPECT_EQ (game->perched, 0);
+
+    const double x0 = game->x, z0 = game->z;
+    const int stepsBefore = game->stepCount;
+    steps (60);
+    EXPECT_EQ (game->x, x0);
+    EXPECT_EQ (game->z, z0);
+    EXPECT_GT (game->stepCount, stepsBefore) << "footsteps go on in place";
+}
