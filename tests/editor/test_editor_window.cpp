@@ -180,9 +180,9 @@ TEST_F (EditorWindow, MenuAndMapOnScreen)
 
     // The menu card over the play surface; the map's window shows the render thread's picture.
     const auto at = [] (int design) { return design * 700 / 560; };
-    const auto paper = juce::Colour (editor->clearColour.load());
     EXPECT_TRUE (near (menu.getPixelAt (at (442), at (183)), editor->theme.palette.panel, 3));
-    EXPECT_TRUE (near (map.getPixelAt (at (280), at (200)), paper, 3)) << map.getPixelAt (at (280), at (200)).toDisplayString (false);
+    // The card's window is transparent: the render thread's picture shows through it.
+    EXPECT_FALSE (near (map.getPixelAt (at (280), at (200)), editor->theme.palette.panel, 3)) << map.getPixelAt (at (280), at (200)).toDisplayString (false);
     EXPECT_TRUE (near (map.getPixelAt (at (120), at (470)), editor->theme.palette.panel, 3));
     EXPECT_FALSE (editor->menuPanel->isVisible()) << "the map hid the menu";
 }
