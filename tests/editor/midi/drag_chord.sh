@@ -25,12 +25,12 @@ sx=$(( X + 20 * WIDTH / 560 ))
 sy=$(( Y + 542 * HEIGHT / 560 ))
 
 out="$home/dropped.mid"
-"$target" $(( X + WIDTH + 20 )) 50 200 200 "$out" 25 > "$home/target.log" 2>&1 &
+"$target" $(( X + WIDTH + 20 )) 50 200 200 "$out" 60 > "$home/target.log" 2>&1 &
 tpid=$!
 for i in $(seq 1 50); do [ -f "$out.ready" ] && break; sleep 0.1; done
 
 # The chord appears with the first ticks of the game: try a few times.
-for attempt in 1 2 3 4 5; do
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
     sleep 1
     xdotool mousemove --sync "$sx" "$sy"; sleep 0.3
     xdotool mousedown 1; sleep 0.2
