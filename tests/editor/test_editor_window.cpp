@@ -85,6 +85,17 @@ namespace
 class EditorWindow : public editortest::EditorFixture
 {
 protected:
+    /** A 700-pixel editor in the light theme, on the desktop at (40, 40). */
+    void openOnScreen()
+    {
+        ombry::ui::Theme::settingsFile().deleteFile();
+        processor.editorSize.store (700);
+        open();
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
     /** Forty editor ticks with their messages, then a screenshot of the 700-pixel window. */
     void settleAndShoot (const char* name, juce::Image& image)
     {
@@ -126,12 +137,7 @@ TEST_F (EditorWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
 
 TEST_F (EditorWindow, ScreenshotsInBothThemes)
 {
-    ombry::ui::Theme::settingsFile().deleteFile();
-    processor.editorSize.store (700);
-    open();
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    openOnScreen();
 
     // A scripted world: a hint on screen, a chord and a count; no audio, so it stays.
     auto& s = published();
@@ -162,12 +168,7 @@ TEST_F (EditorWindow, ScreenshotsInBothThemes)
 
 TEST_F (EditorWindow, MenuAndMapOnScreen)
 {
-    ombry::ui::Theme::settingsFile().deleteFile();
-    processor.editorSize.store (700);
-    open();
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    openOnScreen();
     published().foundCount = 3;
 
     const auto shoot = [this] (const char* name, juce::Image& image) { settleAndShoot (name, image); };
