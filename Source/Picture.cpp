@@ -311,6 +311,33 @@ void Picture::prepareFrame (int areaWidth)
     shaderInputs::fillWorld (world, snapshot, camera, effects, passWidth, passHeight, quality);
 }
 
+void Picture::Pass::line (float x1, float y1, float x2, float y2, float width, const juce::AffineTransform& t)
+{
+    if (g.getClipBounds().isEmpty())
+        return;
+
+    juce::Path path;
+    path.startNewSubPath (x1, y1);
+    path.lineTo (x2, y2);
+    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), t);
+}
+
+void Picture::Pass::poly (std::initializer_list<float> xy, const juce::AffineTransform& t)
+{
+    if (xy.size() < 2)
+        return;
+
+    juce::Path path;
+    auto v = xy.begin();
+    path.startNewSubPath (v[0], v[1]);
+
+    for (std::size_t i = 2; i + 1 < xy.size(); i += 2)
+        path.lineTo (v[i], v[i + 1]);
+
+    path.closeSubPath();
+    g.fillPath (path, t);
+}
+
 void Picture::buildSprites()
 {
     // The sprite painters fill this list and the landmark and light lists; until they do the

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,14 @@ public:
         juce::Graphics& g;
         bool depth;
         juce::Colour depthColour;
+
+        /** Strokes a segment in the current colour (curved joints, rounded ends) under t;
+            nothing when the clip is empty. */
+        void line (float x1, float y1, float x2, float y2, float width, const juce::AffineTransform& t);
+
+        /** Fills the closed polygon of the flat list (x0, y0, x1, y1, ...) under t; fewer
+            than two values draw nothing. */
+        void poly (std::initializer_list<float> xy, const juce::AffineTransform& t);
     };
 
     /** One depth-sorted thing on the overlay; depth -1 is drawn last, 20000 first. */
@@ -83,6 +92,12 @@ public:
     /** The two fragment sources compiled on the fourth frame after create (the embedded
         ones by default). */
     juce::String worldSource, compositeSource;
+
+    /** The bird seen from behind (the player, flying and walking birds, flock birds): the
+        find dance, then the ground or the flying pose around (x, y) at the given size. */
+    void drawBird (Pass& pass, float x, float y, float size, int species, bool onGround, bool walking,
+                   float step, float flap, float wingPhase, float bank, float timeOffset,
+                   float banner, float climb) const;
 
     //==============================================================================
     // Read-only views for the owner's map overlay, read-back and tests; render thread only.
