@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "SoundPack.h"
+#include "MappedFile.h"
 #include "engine/sampler/SampleBank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "../engine/sampler/test_bank_support.h"
 
@@ -145,4 +153,87 @@ TEST (BankPack, ACandidateThatFailsTheHeaderTestDoesNotHideALaterBank)
         skerrows::SampleBank view;
         EXPECT_EQ (view.attach (pack.data(), pack.size()), c.passes) << c.name;
     }
+}
+
+TEST (BankPack, AMappedBankThatShrinksUnderneathReadsAsSilenceNotACrash)
+{
+    // A zone of a long sine that starts well past the first pages; the file is cut short
+    // while a voice plays it.
+    constexpr int length = 300000;
+    banktest::BankWriter w;
+    const auto first = w.addSamples (banktest::sine (length, 100.0));
+    auto z = banktest::steadyZone (first + 20000, first + length);
+    w.setProgram (0, { z });
+    const auto bytes = w.bytes();
+
+    Folder dir;
+    auto file = dir.root.getChildFile ("sounds.vltb");
+    dir.root.createDirectory();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    Pack pack (juce::Array<juce::File> { file });
+    ASSERT_TRUE (pack.loaded());
+    ASSERT_TRUE (pack.isMapped());
+    ASSERT_EQ (pack.size(), bytes.size());
+    const auto* p = static_cast<const unsigned char*> (pack.data());
+    EXPECT_EQ (std::memcmp (p, bytes.data(), bytes.size()), 0) << "the mapping holds the file's bytes";
+
+    skerrows::VoiceBus bus;
+    bus.prepare (48000.0, 16);
+    auto sampler = std::make_unique<skerrows::Sampler>();
+    sampler->prepare (48000.0);
+    ASSERT_TRUE (sampler->attach (pack.data(), pack.size()));
+    ASSERT_EQ (sampler->start (1, 0, 60, 100, 1.0f, 1), 1);
+
+    std::vector<float> a (4800, 0.0f), b (4800, 0.0f);
+    sampler->render (a.data(), b.data(), (int) a.size(), bus);
+    EXPECT_GT (*std::max_element (a.begin(), a.end()), 0.01f) << "the voice plays from the mapping";
+
+    // Another program truncates the file to its header; every page past it is gone.
+    const auto before = MappedFile::faultsZeroed();
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 2000), 0);
+
+    std::fill (a.begin(), a.end(), 0.0f);
+    for (int i = 0; i < 40; ++i)
+        sampler->render (a.data(), b.data(), (int) a.size(), bus);
+    for (float v : a)
+        ASSERT_TRUE (std::isfinite (v));
+
+    // Every byte can still be read: those past the cut read as zeros.
+    unsigned sum = 0;
+    for (size_t i = 8192; i < pack.size(); ++i)
+        sum |= p[i];
+    EXPECT_EQ (sum, 0u);
+    EXPECT_GT (MappedFile::faultsZeroed(), before);
+
+    // A new note on the same bank starts (its zone is still inside the checked size) and
+    // plays the zeros: silence.
+    sampler->stopAll();
+    ASSERT_EQ (sampler->start (2, 0, 60, 100, 1.0f, 1), 1);
+    std::fill (a.begin(), a.end(), 0.0f);
+    sampler->render (a.data(), b.data(), (int) a.size(), bus);
+    EXPECT_EQ (*std::max_element (a.begin(), a.end()), 0.0f);
+    EXPECT_EQ (*std::min_element (a.begin(), a.end()), 0.0f);
+}
+
+TEST (BankPack, AFaultOutsideAnyMappingIsNotSwallowed)
+{
+    // The handler repairs only its own mappings; a SIGBUS elsewhere still ends the process.
+    Folder dir;
+    dir.root.createDirectory();
+    auto bankFile = dir.write ("sounds.vltb", 5000);
+    Pack pack (juce::Array<juce::File> { bankFile });
+    ASSERT_TRUE (pack.isMapped());
+
+    auto other = dir.write ("other.bin", 3 * 4096);
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_DEATH (
+        {
+            const int fd = ::open (other.getFullPathName().toRawUTF8(), O_RDONLY);
+            auto* q = static_cast<const volatile unsigned char*> (::mmap (nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0));
+            if (::ftruncate (::open (other.getFullPathName().toRawUTF8(), O_WRONLY), 0) != 0)
+                std::abort();
+            std::printf ("%d\n", (int) q[2 * 4096]);
+        },
+        "");
 }

@@ -21,6 +21,7 @@
 #include "PluginProcessor.h"
 #include "SoundPack.h"
 #include "Scenes.h"
+#include "BenchHome.h"
 
 namespace
 {
@@ -258,31 +259,11 @@ void runScene (benchmark::State& state, SceneKind kind, int blockSize)
 /** Keeps the sample bank loaded between the benchmarks' processors. */
 std::unique_ptr<juce::SharedResourcePointer<SkerrowsProcessor::SoundPack>> bank;
 
-/** A private HOME: a fresh world folder, a free world lock, and the built bank in it. */
-juce::File makeHome()
-{
-    char pattern[] = "/tmp/veltrane-bench-home-XXXXXX";
-    const char* dir = ::mkdtemp (pattern);
-    if (dir == nullptr)
-        return {};
-    ::setenv ("HOME", dir, 1);
-
-    const juce::File home (dir);
-    const juce::File built (VELTRANE_BANK_FILE);
-    if (built.existsAsFile())
-    {
-        const auto folder = home.getChildFile (".config").getChildFile ("Ombry").getChildFile ("veltrane");
-        folder.createDirectory();
-        built.createSymbolicLink (folder.getChildFile ("sounds.vltb"), true);
-    }
-    return home;
-}
-
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const juce::File home = makeHome();
+    const juce::File home = bench::makeHome (VELTRANE_BANK_FILE);
     int status = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
