@@ -3,7 +3,9 @@
 // MIDI out and the note record) per case. Two builds that print the same lines render the
 // same bits; used to check that a speed change keeps every output sample.
 //
-//     veltrane_render_hash [--bank sounds.vltb] [--seconds S]
+//     veltrane_render_hash [--bank sounds.vltb] [--seconds S] [--only NAME]
+//
+// --only renders just the case of that name (scripts/instruction-counts.sh counts one case).
 
 #include "engine/Game.h"
 #include "engine/dsp/ScopedFlushToZero.h"
@@ -135,11 +137,13 @@ namespace
 int main (int argc, char** argv)
 {
     const char* bankPath = nullptr;
+    const char* only = nullptr;
     double seconds = 20.0;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::strcmp (argv[i], "--bank") == 0) bankPath = argv[i + 1];
         else if (std::strcmp (argv[i], "--seconds") == 0) seconds = std::atof (argv[i + 1]);
+        else if (std::strcmp (argv[i], "--only") == 0) only = argv[i + 1];
     }
 
     const auto bank = bankPath != nullptr ? readFile (bankPath) : std::vector<unsigned char>();
@@ -197,7 +201,8 @@ int main (int argc, char** argv)
     }
 
     for (const auto& c : cases)
-        std::printf ("%016llx  %s\n", (unsigned long long) render (c, bank, seconds), c.name.c_str());
+        if (only == nullptr || c.name == only)
+            std::printf ("%016llx  %s\n", (unsigned long long) render (c, bank, seconds), c.name.c_str());
 
     return 0;
 }

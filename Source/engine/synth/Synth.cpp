@@ -15,7 +15,7 @@ void Synth::prepare (double sampleRate)
     delta = 1.0 / rate;
     clock = { 1.0 / rate, (float) (1.0 / rate), (float) (44100.0 / rate) };
 
-    waveTables.build();
+    waveTables = &WaveTables::shared();
     voiceBus.prepare (rate, 1);
     stopAll();
 }
@@ -94,7 +94,7 @@ void Synth::setVoiceCounter (std::int32_t value) noexcept
 
 void Synth::render (float* busA, float* busB, int n) noexcept
 {
-    if (! waveTables.isBuilt() || busA == nullptr || busB == nullptr)
+    if (waveTables == nullptr || busA == nullptr || busB == nullptr)
         return;
 
     for (int done = 0; done < n;)
@@ -125,7 +125,7 @@ void Synth::render (float* busA, float* busB, int n) noexcept
                        : v.routingClass == SynthVoice::filtered   ? filteredSum
                                                                    : plainSum;
 
-            v.render (waveTables, vibratoRatios, laneGains[v.routingClass], sum, m, clock, delta, scratch);
+            v.render (*waveTables, vibratoRatios, laneGains[v.routingClass], sum, m, clock, delta, scratch);
         }
 
         float* a = busA + done;

@@ -26,7 +26,8 @@ public:
 
     Synth();
 
-    /** Stores the rate, (re)builds the wave tables, prepares the bus block (lanes to 1.86,
+    /** Stores the rate, takes the process's wave tables (built by the first prepare of the
+        process), prepares the bus block (lanes to 1.86,
         per-sample smoothing) and makes every voice inactive at once. The id counter carries
         on. Rates that are not finite and positive are replaced by 48000. */
     void prepare (double sampleRate);
@@ -62,7 +63,7 @@ public:
 
     const SynthVoice& voice (int index) const noexcept { return voices[(size_t) index]; }
     int activeVoiceCount() const noexcept;
-    const WaveTables& tables() const noexcept          { return waveTables; }
+    const WaveTables& tables() const noexcept          { return WaveTables::shared(); }
     double sampleRate() const noexcept                 { return rate; }
 
     /** The last id handed out (0 before the first start). */
@@ -76,7 +77,7 @@ private:
 
     static constexpr int block = 256;
 
-    WaveTables waveTables;
+    const WaveTables* waveTables = nullptr;
     VoiceBus voiceBus;
     std::array<SynthVoice, numVoices> voices {};
     std::int32_t idCounter = 0;

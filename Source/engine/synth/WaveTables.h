@@ -12,7 +12,8 @@ namespace skerrows
     a lookup at phase * 2048 can always read the entry after it. noise and metallic hold 22050
     values and are read cyclically by position.
 
-    build() allocates (message thread, from prepare); the tables are read-only afterwards. */
+    shared() is the one set every synthesizer of the process reads; build() allocates and is
+    for tables of one's own (tests). */
 class WaveTables
 {
 public:
@@ -21,6 +22,12 @@ public:
     static constexpr int longTableSize = 22050;
     static constexpr std::uint32_t noiseSeed = 0x01234567u;
     static constexpr int metallicPairs = 64;
+
+    /** The process's tables: build()'s values, computed when the engine was compiled and
+        copied out by the first call from any thread (a concurrent first caller waits for
+        it); never changed afterwards, so any thread may read them. The first call
+        allocates, so it belongs to prepare, not to the audio thread. */
+    static const WaveTables& shared();
 
     /** Builds all four tables; every call yields the same values and reuses the storage. */
     void build();

@@ -5,6 +5,11 @@
 #include <cstdint>
 
 #include "engine/synth/WaveTables.h"
+#include "engine/synth/Synth.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 using skerrows::WaveTables;
 
@@ -88,4 +93,35 @@ TEST (SynthWaveTables, RebuildingGivesTheSameValuesInTheSameStorage)
     EXPECT_EQ (t.noise, noise);
     EXPECT_EQ (t.metallic, metallic);
     EXPECT_EQ (t.metallic.data(), storage);
+}
+
+TEST (SynthWaveTables, OneSharedSetPerProcessBuiltOnceFromAnyThread)
+{
+    // First callers race from several threads: all get the one set, equal to a fresh build.
+    std::vector<const WaveTables*> seen (6, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back ([&seen, i] { seen[i] = &WaveTables::shared(); });
+    for (auto& t : threads)
+        t.join();
+
+    for (const auto* p : seen)
+        EXPECT_EQ (p, seen.front());
+
+    WaveTables fresh;
+    fresh.build();
+    const auto& shared = *seen.front();
+    EXPECT_EQ (shared.sine, fresh.sine);
+    EXPECT_EQ (shared.fourHarmonic, fresh.fourHarmonic);
+    EXPECT_EQ (shared.noise, fresh.noise);
+    EXPECT_EQ (shared.metallic, fresh.metallic);
+
+    // Every synthesizer reads that set, prepared again or not.
+    auto a = std::make_unique<skerrows::Synth>();
+    auto b = std::make_unique<skerrows::Synth>();
+    a->prepare (48000.0);
+    b->prepare (44100.0);
+    a->prepare (96000.0);
+    EXPECT_EQ (&a->tables(), &shared);
+    EXPECT_EQ (&b->tables(), &shared);
 }
