@@ -26,6 +26,10 @@ void Compressor::prepare (const Settings& settings, double rate) noexcept
     attackCoef = smoothingCoef (s.attack, rate);
     releaseCoef = smoothingCoef (s.release, rate);
     envelope = 0.0f;
+
+    // 0.1 dB under the threshold; any level there has a reduction of exactly zero.
+    quietBelow = (float) std::pow (10.0, ((double) s.threshold - 0.1) / 20.0);
+    quietGain = gainFor (Float4 {})[0];
 }
 
 Float4 Compressor::gainFor (Float4 e) const noexcept
@@ -58,7 +62,8 @@ void Compressor::run (const float* levels, float* gains, int n) noexcept
     {
         Float4 e;
         std::memcpy (&e, gains + i, sizeof (e));
-        const Float4 g = gainFor (e);
+        const Int4 quiet = e < quietBelow;
+        const Float4 g = (quiet[0] & quiet[1] & quiet[2] & quiet[3]) != 0 ? Float4 {} + quietGain : gainFor (e);
         std::memcpy (gains + i, &g, sizeof (g));
     }
 

@@ -32,7 +32,7 @@ public:
     float run (float level) noexcept
     {
         detect (level);
-        return gainFor (envelope);
+        return envelope < quietBelow ? quietGain : gainFor (envelope);
     }
 
     /** Feeds n levels and writes their n gains; the arrays may be the same. The law runs
@@ -57,6 +57,12 @@ private:
     float slope = 0.0f;     // dB of reduction per dB above the knee (negative)
     float attackCoef = 1.0f, releaseCoef = 1.0f;
     float envelope = 0.0f;
+
+    // Detector levels below quietBelow lie under the threshold with a margin far wider than
+    // the error of log2Positive, so the law gives them exactly quietGain (the make-up gain
+    // through the same arithmetic as gainFor) without its log and exp.
+    float quietBelow = 0.0f;
+    float quietGain = 1.0f;
 };
 
 } // namespace skerrows

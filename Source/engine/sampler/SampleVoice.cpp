@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/VoiceBus.h"
@@ -111,10 +112,24 @@ void SampleVoice::start (const SampleZone& z, int key, float v, float trim, int 
     filterOn = (cutoff < 13000.0f || zone.modLfoToFilter != 0.0f || zone.modEnvToFilter != 0.0f) ? 1 : 0;
     lfoToVolumeOn = zone.modLfoToVolume != 0.0f ? 1 : 0;
 
+    levelAttenuation = std::numeric_limits<float>::quiet_NaN();
+    rateCents = std::numeric_limits<float>::quiet_NaN();
+    volumeLfo = std::numeric_limits<float>::quiet_NaN();
+
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
     designedCutoff = -1.0f;
     z1 = z2 = 0.0f;
+}
+
+float SampleVoice::levelOf (float attenuationDb) noexcept
+{
+    if (attenuationDb != levelAttenuation)
+    {
+        levelOfAttenuation = std::pow (10.0f, -attenuationDb / 20.0f);
+        levelAttenuation = attenuationDb;
+    }
+    return levelOfAttenuation;
 }
 
 void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexcept
@@ -129,7 +144,7 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
         }
 
         attenuation += 100.0f * c / std::fmax (zone.volRelease, 0.005f);
-        level = std::pow (10.0f, -attenuation / 20.0f);
+        level = levelOf (attenuation);
     }
     else
     {
@@ -137,7 +152,7 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
         if (level < 0.0f)
         {
             attenuation = std::fmin (attenuation + 100.0f * c / std::fmax (volDecay, 0.001f), zone.volSustain);
-            level = std::pow (10.0f, -attenuation / 20.0f);
+            level = levelOf (attenuation);
         }
     }
 
@@ -170,7 +185,12 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
     const float cents = clampSafe (lm * zone.modLfoToPitch + lv * zone.vibLfoToPitch + modEnvelope * zone.modEnvToPitch
                                        + pitch + w,
                                    -maxPitchCents, maxPitchCents, 0.0f);
-    rate = clampSafe ((float) ((double) baseRate * std::exp2 ((double) cents / 1200.0)), 0.0f, maxRate, 0.0f);
+    if (cents != rateCents)
+    {
+        rateOfCents = clampSafe ((float) ((double) baseRate * std::exp2 ((double) cents / 1200.0)), 0.0f, maxRate, 0.0f);
+        rateCents = cents;
+    }
+    rate = rateOfCents;
 
     // 6. Filter.
     if (filterOn)
@@ -201,7 +221,14 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
     if (routingClass == 0)
         target *= bus.pump();
     if (lfoToVolumeOn)
-        target *= std::pow (10.0f, -zone.modLfoToVolume * lm / 200.0f);
+    {
+        if (lm != volumeLfo)
+        {
+            volumeOfLfo = std::pow (10.0f, -zone.modLfoToVolume * lm / 200.0f);
+            volumeLfo = lm;
+        }
+        target *= volumeOfLfo;
+    }
     if (! std::isfinite (target))
         target = 0.0f;
 

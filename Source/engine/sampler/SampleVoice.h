@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/sampler/SampleBank.h"
 
@@ -50,6 +51,12 @@ struct SampleVoice
     float cutoff = 13500.0f;           // cents
     float q = 0.707f;
 
+    // The control step's powers, kept with the input they were computed from: made again
+    // only when that input moves (a NaN key never matches).
+    float levelAttenuation = std::numeric_limits<float>::quiet_NaN(), levelOfAttenuation = 0.0f; // 10^(-A/20)
+    float rateCents = std::numeric_limits<float>::quiet_NaN(), rateOfCents = 1.0f;   // base rate x 2^(cents/1200)
+    float volumeLfo = std::numeric_limits<float>::quiet_NaN(), volumeOfLfo = 1.0f;   // 10^(-modLfoToVolume lm/200)
+
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float designedCutoff = -1.0f;      // cents the coefficients were made for; -1 none yet
     float z1 = 0.0f, z2 = 0.0f;
@@ -62,6 +69,9 @@ struct SampleVoice
     /** The control step at the start of a chunk (envelopes, LFOs, rate, filter, gain ramp).
         May make the voice inactive. */
     void control (const VoiceBus& bus, float engineRate, float chunkSeconds) noexcept;
+
+    /** 10^(-attenuationDb / 20), computed again only when the attenuation has moved. */
+    float levelOf (float attenuationDb) noexcept;
 
     /** Renders n samples (n <= samplesLeft) into bus A or B; stops at once at the end of a
         one-shot zone. */

@@ -134,3 +134,37 @@ TEST (EffectsCompressor, BlockRunMatchesSingleSamples)
             ASSERT_EQ (gains[i], single.run (levels[i])) << "sample " << i;
     }
 }
+
+TEST (EffectsCompressor, QuietLevelsGetTheLawsOwnBits)
+{
+    // Levels under the threshold skip the log and exp; the gain must be the law's to the bit,
+    // right up to the threshold and across it. Instant detectors make the level the detector.
+    for (const auto* settings : { &mainSettings, &throwSettings, &cloudSettings, &busSettings, &ceilingSettings })
+    {
+        auto instant = *settings;
+        instant.attack = instant.release = 0.0f;
+        Compressor single, block;
+        single.prepare (instant, 48000.0);
+        block.prepare (instant, 48000.0);
+
+        const float threshold = std::pow (10.0f, settings->threshold / 20.0f);
+        std::vector<float> levels;
+        for (float e : { 0.0f, 1.0e-38f, 1.0e-30f, 1.0e-6f, 1.0e-5f })
+            levels.push_back (e);
+        for (int i = 0; i <= 4000; ++i)
+            levels.push_back (threshold * (0.9f + 0.2f * (float) i / 4000.0f));
+        for (float e = 1.0e-5f; e < 2.0f * threshold; e *= 1.01f)
+            levels.push_back (e);
+        while (levels.size() % 4 != 0)
+            levels.push_back (threshold);
+
+        std::vector<float> gains (levels.size());
+        block.run (levels.data(), gains.data(), (int) levels.size());
+        for (std::size_t i = 0; i < levels.size(); ++i)
+        {
+            const float law = single.gainFor (levels[i]);
+            ASSERT_EQ (single.run (levels[i]), law) << "threshold " << settings->threshold << ", level " << levels[i];
+            ASSERT_EQ (gains[i], law) << "threshold " << settings->threshold << ", level " << levels[i];
+        }
+    }
+}
