@@ -19,13 +19,6 @@ using namespace picturetest;
 using namespace juce::gl;
 using skerrows::Snapshot;
 
-/** "gl21" on the GLSL 1.20 path, "default" otherwise: screenshot names keep both. */
-juce::String glPath()
-{
-    const char* v = std::getenv ("MESA_GL_VERSION_OVERRIDE");
-    return (v != nullptr && juce::String (v) == "2.1") ? "gl21" : "default";
-}
-
 constexpr int clearRed = 0xe9, clearGreen = 0xe8, clearBlue = 0xe4;
 
 /** The player over the first authored isle, high enough to see it whole. */
