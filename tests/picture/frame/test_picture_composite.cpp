@@ -397,6 +397,13 @@ TEST (PictureGl, TheMapOverlayPrintsTheWorldEveryTwentiethFrame)
         EXPECT_EQ (p.mapFramesLeft(), 0);
         p.renderMap (scale, 420);
         EXPECT_EQ (p.mapFramesLeft(), 19) << "repainted on the twenty-first";
+
+        // A map window wider than 1100 pixels is painted at 1100 and scaled up; the new size
+        // repaints at once.
+        p.renderMap (2.5, 1400);
+        EXPECT_EQ (p.mapPrint().getWidth(), 1100);
+        EXPECT_EQ (p.mapPrint().getHeight(), 733);
+        EXPECT_EQ (p.mapFramesLeft(), 19);
         EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
     });
 
