@@ -7,6 +7,7 @@
 #include "engine/Game.h"
 #include "picture/frame/FrameGeometry.h"
 #include "picture/frame/FrameInputs.h"
+#include "picture/sprites/SpriteScene.h"
 #include "world/Skerrows.h"
 
 #if VELTRANE_HAS_BINARY_DATA
@@ -217,12 +218,17 @@ void Picture::takeSnapshot (Game& game)
     game.readSnapshot (snapshot);
 }
 
+void Picture::takeSnapshot (const Snapshot& source)
+{
+    std::memcpy (&snapshot, &source, sizeof (Snapshot));
+}
+
 void Picture::render (juce::OpenGLContext& context, const Snapshot& source, juce::Rectangle<int> area)
 {
     if (! passesGate (context, area))
         return;
 
-    std::memcpy (&snapshot, &source, sizeof (Snapshot));
+    takeSnapshot (source);
     drawFrame (context, area);
 }
 
@@ -311,6 +317,59 @@ void Picture::prepareFrame (int areaWidth)
     shaderInputs::fillWorld (world, snapshot, camera, effects, passWidth, passHeight, quality);
 }
 
+void Picture::drawComposite (juce::Rectangle<int> area)
+{
+    if (compositeProgram == nullptr)
+        return;
+
+    startPrint (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+
+    glActiveTexture (GL_TEXTURE1);
+    upload (overlayTexture, overlay);
+    glActiveTexture (GL_TEXTURE2);
+    upload (overlayDepthTexture, overlayDepth);
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, frameBuffer.getTextureID());
+
+    shaderInputs::fillComposite (composite, snapshot.time, warp,
+                                 area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    UniformSlot slots[shaderInputs::numCompositeSlots];
+    setUniforms (*compositeProgram, slots, shaderInputs::compositeSlots (composite, slots, shaderInputs::numCompositeSlots));
+    glDrawArrays (GL_TRIANGLES, 0, 3);
+    endPrint();
+}
+
+void Picture::bindTriangle()
+{
+    glDisable (GL_BLEND);
+    glDisable (GL_DEPTH_TEST);
+    glDisable (GL_SCISSOR_TEST);
+    glBindBuffer (GL_ARRAY_BUFFER, triangleBuffer);
+    glEnableVertexAttribArray (0);
+    glVertexAttribPointer (0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void Picture::startPrint (int x, int y, int width, int height)
+{
+    bindTriangle();
+    glViewport (x, y, width, height);
+    compositeProgram->use();
+}
+
+void Picture::endPrint()
+{
+    // Leave the context as the owner's other drawing expects it.
+    glDisableVertexAttribArray (0);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glActiveTexture (GL_TEXTURE2);
+    glBindTexture (GL_TEXTURE_2D, 0);
+    glActiveTexture (GL_TEXTURE1);
+    glBindTexture (GL_TEXTURE_2D, 0);
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, 0);
+    glUseProgram (0);
+}
+
 void Picture::Pass::line (float x1, float y1, float x2, float y2, float width, const juce::AffineTransform& t)
 {
     if (g.getClipBounds().isEmpty())
@@ -338,39 +397,9 @@ void Picture::Pass::poly (std::initializer_list<float> xy, const juce::AffineTra
     g.fillPath (path, t);
 }
 
-void Picture::buildSprites()
-{
-    // The sprite painters fill this list and the landmark and light lists; until they do the
-    // overlay stays empty and the shader gets no landmarks or lights.
-    sprites.clear();
-    effects.lists.uLn = 0;
-    effects.lists.uGn = 0;
-    effects.lists.uGk = 0.0f;
-}
-
 void Picture::paintOverlays()
 {
-    overlay.clear (overlay.getBounds());
-    overlayDepth.clear (overlayDepth.getBounds());
-
-    if (sprites.empty())
-        return;
-
-    juce::Graphics colourGraphics (overlay), depthGraphics (overlayDepth);
-    Pass colour { colourGraphics, false, juce::Colours::black };
-    Pass depth { depthGraphics, true, juce::Colours::black };
-
-    for (auto& sprite : sprites)
-    {
-        const auto v = frame::depthGrey (sprite.depth);
-        depth.depthColour = juce::Colour (v, v, v);
-
-        if (sprite.paint != nullptr)
-        {
-            sprite.paint (colour);
-            sprite.paint (depth);
-        }
-    }
+    sprites::paintAll (sprites, overlay, overlayDepth);
 }
 
 void Picture::paintBolt()
@@ -400,12 +429,7 @@ void Picture::drawFrame (juce::OpenGLContext& context, juce::Rectangle<int> area
     prepareFrame (area.getWidth());
 
     // World pass into the reduced-size frame buffer.
-    glDisable (GL_BLEND);
-    glDisable (GL_DEPTH_TEST);
-    glDisable (GL_SCISSOR_TEST);
-    glBindBuffer (GL_ARRAY_BUFFER, triangleBuffer);
-    glEnableVertexAttribArray (0);
-    glVertexAttribPointer (0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    bindTriangle();
 
     GLint previousFrameBuffer = 0;
     glGetIntegerv (GL_FRAMEBUFFER_BINDING, &previousFrameBuffer);
@@ -429,33 +453,7 @@ void Picture::drawFrame (juce::OpenGLContext& context, juce::Rectangle<int> area
 
     // Composite onto the caller's target.
     glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) previousFrameBuffer);
-    glViewport (area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    compositeProgram->use();
-
-    glActiveTexture (GL_TEXTURE1);
-    upload (overlayTexture, overlay);
-    glActiveTexture (GL_TEXTURE2);
-    upload (overlayDepthTexture, overlayDepth);
-    glActiveTexture (GL_TEXTURE0);
-    glBindTexture (GL_TEXTURE_2D, frameBuffer.getTextureID());
-
-    shaderInputs::fillComposite (composite, snapshot.time, warp,
-                                 area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    UniformSlot compositeSlots[shaderInputs::numCompositeSlots];
-    setUniforms (*compositeProgram, compositeSlots,
-                 shaderInputs::compositeSlots (composite, compositeSlots, shaderInputs::numCompositeSlots));
-    glDrawArrays (GL_TRIANGLES, 0, 3);
-
-    // Leave the context as the owner's other drawing expects it.
-    glDisableVertexAttribArray (0);
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glActiveTexture (GL_TEXTURE2);
-    glBindTexture (GL_TEXTURE_2D, 0);
-    glActiveTexture (GL_TEXTURE1);
-    glBindTexture (GL_TEXTURE_2D, 0);
-    glActiveTexture (GL_TEXTURE0);
-    glBindTexture (GL_TEXTURE_2D, 0);
-    glUseProgram (0);
+    drawComposite (area);
 
     drawn.store (true, std::memory_order_release);
     framesDrawn.fetch_add (1, std::memory_order_relaxed);

@@ -21,6 +21,8 @@ namespace skerrows
 
 class Game;
 
+namespace sprites { struct Scene; }
+
 /** Draws one frame of the world into an OpenGL context: copies the game's snapshot, picks
     the terrain and camera, keeps its own effect state, paints the sprite overlays, ray-marches
     the world into a reduced-size frame buffer and composites it onto the screen.
@@ -109,6 +111,9 @@ public:
     const IsleTable& isleTable() const noexcept { return isles; }
     const juce::Image& overlayImage() const noexcept { return overlay; }
     const juce::Image& overlayDepthImage() const noexcept { return overlayDepth; }
+    const std::vector<Sprite>& spriteList() const noexcept { return sprites; }
+    const juce::Image& mapPrint() const noexcept { return mapImage; }
+    int mapFramesLeft() const noexcept { return mapCountdown; }
     juce::OpenGLShaderProgram* worldShader() const noexcept { return worldProgram.get(); }
     juce::OpenGLShaderProgram* compositeShader() const noexcept { return compositeProgram.get(); }
     juce::OpenGLFrameBuffer& worldPass() noexcept { return frameBuffer; }
@@ -125,21 +130,44 @@ public:
         for the copy). */
     void takeSnapshot (Game& game);
 
+    /** The same from a given snapshot (tests and tools). */
+    void takeSnapshot (const Snapshot& source);
+
     /** Everything of a frame that runs on the CPU, between the snapshot copy and the first GL
         call: isle table, terrain, camera, effects, sprites, overlays, uniforms. The world-pass
         size must have been set. For the benchmark and render. */
     void prepareFrame (int areaWidth);
 
+    /** Step 8 of a frame, inside prepareFrame: builds the sprite list (and the shader's
+        landmark and light lists) from the snapshot, camera, terrain and effect state, sorted
+        far to near; then paints it into the two overlay images. Public for the benchmark. */
+    void buildSprites();
+    void paintOverlays();
+
     /** Sets the world-pass size without a context (for prepareFrame outside a GL frame). */
     void setPassSize (int width, int height);
+
+    /** Step 12 of a frame alone: uploads the two overlay images and prints the last world
+        pass through the composite into area of the bound framebuffer. Render thread, after a
+        drawn frame; render calls it, the benchmark times it. */
+    void drawComposite (juce::Rectangle<int> area);
+
+    /** The map overlay over the map panel's window, drawn by the owner's render callback
+        after render while the map is open: repaints the map print every 20th frame and
+        prints it through the composite program. s is the rendering scale times the editor's
+        width / 560, editorHeight the editor's height in GL pixels. Nothing without the
+        composite program. Render thread, context current. */
+    void renderMap (double s, int editorHeight);
 
 private:
     bool passesGate (juce::OpenGLContext& context, juce::Rectangle<int> area);
     void drawFrame (juce::OpenGLContext& context, juce::Rectangle<int> area);
     bool resizePass (juce::OpenGLContext& context, int width, int height);
-    void buildSprites();
-    void paintOverlays();
+    void addCreature (const sprites::Scene& scene, const Snapshot::Creature& c, int slot);
     void paintBolt();
+    void bindTriangle();
+    void startPrint (int x, int y, int width, int height);
+    static void endPrint();
     std::unique_ptr<juce::OpenGLShaderProgram> compile (juce::OpenGLContext& context, const juce::String& fragment);
 
     Snapshot snapshot {};

@@ -354,6 +354,11 @@ void SkerrowsEditor::renderOpenGL()
         picture.quality = skerrows::frame::roundPixels (quality->load());
 
     picture.render (context, *processor.game, { area.x, area.y, area.width, area.height });
+
+    // The map over the map card's window while it is open.
+    if (mapShown.load (std::memory_order_acquire))
+        picture.renderMap (renderingScale * glScale.load (std::memory_order_acquire),
+                           skerrows::frame::roundPixels (glHeight.load (std::memory_order_acquire) * renderingScale));
 }
 
 void SkerrowsEditor::openGLContextClosing()

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "Picture.h"
 #include "engine/Game.h"
 #include "picture/frame/FrameGeometry.h"
+#include "world/Skerrows.h"
 
 // One picture frame at the default 784-pixel window (game area 750 x 672, world pass
 // 513 x 460 on high quality) from a game that has run for ten seconds.
@@ -18,6 +20,11 @@
 //                         overlays and shader inputs; no GL.
 //   PictureFrameUploads:  the two overlay uploads (glTexImage2D) on a real context.
 //   PictureFrameWhole:    the whole render, GL included (Mesa's software renderer here).
+//   BusySprites:          buildSprites and the two overlay paints over a busy scene: the
+//                         village, 24 birds, the whale and its pod, encounters, a flock,
+//                         rings, things and a comet (with the painters that exist).
+//   CompositePass:        the composite pass alone (uploads and print) over a drawn world
+//                         pass; median and p95 per frame in the counters.
 // The GL rows run on the render thread of a window and need a display (xvfb-run).
 
 using namespace skerrows;
@@ -61,15 +68,96 @@ void PictureFrameCpu (benchmark::State& state)
     }
 }
 
+/** The running game's snapshot moved into a busy scene beside the village. */
+Snapshot busyScene()
+{
+    Snapshot s {};
+    game().readSnapshot (s);
+    const auto& village = baseSkerrows()[(size_t) villageIsle];
+    s.x = village.x;
+    s.z = village.z - 1.1 * village.radius;
+    s.y = 18.0;
+    s.heading = 0.0f;
+    s.onLand = 0;
+    s.pickState = 0;
+    s.zoom = 0.0f;
+    s.villageExists = 1;
+    s.sky[3] = 0.2f;   // dusk: the hovering figures come out
+
+    s.birdCount = Snapshot::maxBirds;
+    for (int j = 0; j < s.birdCount; ++j)
+        s.birds[j] = { (float) s.x + 6.0f * (float) (j % 6) - 15.0f, 4.0f + (float) (j % 4) * 6.0f,
+                       (float) s.z + 30.0f + 9.0f * (float) j, 0.3f * (float) j, 0.6f, 0.2f * (float) j, 0.1f,
+                       (std::uint8_t) (j % 3 == 0), (std::uint8_t) (j % 6 == 0), (std::uint8_t) (j % 7) };
+
+    s.creatureCount = 5;
+    s.creatures[0] = { (float) s.x + 40.0f, -45.0f, (float) s.z + 120.0f, 0.0f, 0.2f, 0, 1 };
+    s.creatures[1] = { (float) s.x - 60.0f, -3.0f, (float) s.z + 200.0f, 0.5f, 0.3f, 0, 5 };
+    s.creatures[2] = { (float) s.x + 30.0f, -3.0f, (float) s.z + 90.0f, 0.5f, 0.3f, 1, 1 };
+    s.creatures[3] = { (float) s.x - 20.0f, -3.0f, (float) s.z + 70.0f, 0.5f, 0.3f, 3, 1 };
+    s.creatures[4] = { (float) s.x, 60.0f, (float) s.z + 300.0f, 0.2f, 0.0f, 5, 1 };
+
+    for (int i = 0; i < Snapshot::numRings; ++i)
+        s.rings[i] = { (float) s.x + 3.0f * (float) i, 20.0f, (float) s.z + 40.0f + 5.0f * (float) i, 0.8f, 2.0f };
+
+    for (int i = 0; i < 40; ++i)
+        s.things[i] = { (float) s.x + 10.0f * (float) (i % 8) - 35.0f, (float) s.z + 20.0f + 12.0f * (float) i, 3.0f, 0, 1, 0 };
+
+    s.comet = { (float) s.x - 300.0f, 400.0f, (float) s.z + 900.0f, (float) s.x + 300.0f, 350.0f, (float) s.z + 1000.0f, 0.6f, 1 };
+    return s;
+}
+
+void BusySprites (benchmark::State& state)
+{
+    auto picture = std::make_unique<Picture>();
+    const auto size = frame::passSizeFor (1, areaWidth, areaHeight);
+    picture->setPassSize (size.width, size.height);
+    picture->takeSnapshot (busyScene());
+
+    // Dusk settles the figures' fade; the frames also pick terrain and camera.
+    for (int i = 0; i < 200; ++i)
+        picture->prepareFrame (areaWidth);
+
+    const SkerrowsBinding binding (picture->isleTable());
+
+    for (auto _ : state)
+    {
+        picture->buildSprites();
+        picture->paintOverlays();
+        benchmark::DoNotOptimize (picture->spriteList().data());
+    }
+
+    state.counters["sprites"] = (double) picture->spriteList().size();
+}
+
 juce::OpenGLContext* glContext = nullptr;
+
+bool needsContext (benchmark::State& state)
+{
+    if (glContext == nullptr)
+        state.SkipWithError ("no GL context (run under xvfb-run)");
+
+    return glContext != nullptr;
+}
+
+const juce::Rectangle<int> wholeArea (17, 53, areaWidth, areaHeight);
+
+/** A picture on the bench's context, past its compile gate. */
+std::unique_ptr<Picture> compiledPicture()
+{
+    auto picture = std::make_unique<Picture>();
+    picture->create (*glContext);
+
+    for (int i = 0; i < 4; ++i)
+        picture->render (*glContext, game(), wholeArea);
+
+    return picture;
+}
 
 void PictureFrameUploads (benchmark::State& state)
 {
-    if (glContext == nullptr)
-    {
-        state.SkipWithError ("no GL context (run under xvfb-run)");
+    if (! needsContext (state))
         return;
-    }
 
     const auto size = frame::passSizeFor (1, areaWidth, areaHeight);
     const juce::Image overlay (juce::Image::ARGB, size.width, size.height, true, juce::SoftwareImageType());
@@ -89,29 +177,52 @@ void PictureFrameUploads (benchmark::State& state)
 
 void PictureFrameWhole (benchmark::State& state)
 {
-    if (glContext == nullptr)
-    {
-        state.SkipWithError ("no GL context (run under xvfb-run)");
+    if (! needsContext (state))
         return;
-    }
 
-    auto picture = std::make_unique<Picture>();
-    picture->create (*glContext);
-    const juce::Rectangle<int> area (17, 53, areaWidth, areaHeight);
-
-    for (int i = 0; i < 4; ++i)
-        picture->render (*glContext, game(), area);
+    auto picture = compiledPicture();
 
     for (auto _ : state)
     {
-        picture->render (*glContext, game(), area);
+        picture->render (*glContext, game(), wholeArea);
         glFinish();
     }
 
     picture->release();
 }
 
+void CompositePass (benchmark::State& state)
+{
+    if (! needsContext (state))
+        return;
+
+    auto picture = compiledPicture();
+    picture->render (*glContext, busyScene(), wholeArea);
+
+    std::vector<double> times;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        picture->drawComposite (wholeArea);
+        glFinish();
+        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+
+    std::sort (times.begin(), times.end());
+
+    if (! times.empty())
+    {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["p95_ms"] = times[std::min (times.size() - 1, (times.size() * 95) / 100)];
+    }
+
+    picture->release();
+}
+
 BENCHMARK (PictureFrameCpu)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BusySprites)->Unit (benchmark::kMicrosecond);
+BENCHMARK (CompositePass)->Unit (benchmark::kMillisecond)->Iterations (40);
 BENCHMARK (PictureFrameUploads)->Unit (benchmark::kMicrosecond);
 BENCHMARK (PictureFrameWhole)->Unit (benchmark::kMillisecond);
 

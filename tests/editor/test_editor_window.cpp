@@ -104,6 +104,15 @@ protected:
             tick();
             runMessages (20);
         }
+
+        // On a loaded software renderer a frame takes a second or more: wait for frames drawn
+        // after the change, so the window's own layer and the picture agree in the shot.
+        const auto drawn = skerrows::framesDrawn.load();
+        for (int i = 0; i < 1500 && skerrows::framesDrawn.load() < drawn + 3; ++i)
+        {
+            tick();
+            runMessages (20);
+        }
         ASSERT_FALSE (editor->gameArea->loading) << "no frame was drawn";
         const auto area = windowOnScreen (*editor);
         ASSERT_EQ (area.getWidth(), 700);

@@ -90,6 +90,12 @@ skerrows::Snapshot gameSnapshot (std::int32_t seed)
     return s;
 }
 
+juce::String glPath()
+{
+    const char* v = std::getenv ("MESA_GL_VERSION_OVERRIDE");
+    return (v != nullptr && juce::String (v) == "2.1") ? "gl21" : "default";
+}
+
 void onMessageThread (std::function<void()> fn)
 {
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())

@@ -94,6 +94,10 @@ private:
     std::unique_ptr<Host> host;
 };
 
+/** "gl21" on the GLSL 1.20 path (MESA_GL_VERSION_OVERRIDE=2.1), "default" otherwise:
+    screenshot names keep both. */
+juce::String glPath();
+
 /** Runs fn on the message thread and waits for it. */
 void onMessageThread (std::function<void()> fn);
 

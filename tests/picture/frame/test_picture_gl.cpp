@@ -19,13 +19,6 @@ using namespace picturetest;
 using namespace juce::gl;
 using skerrows::Snapshot;
 
-/** "gl21" on the GLSL 1.20 path, "default" otherwise: screenshot names keep both. */
-juce::String glPath()
-{
-    const char* v = std::getenv ("MESA_GL_VERSION_OVERRIDE");
-    return (v != nullptr && juce::String (v) == "2.1") ? "gl21" : "default";
-}
-
 constexpr int clearRed = 0xe9, clearGreen = 0xe8, clearBlue = 0xe4;
 
 /** The player over the first authored isle, high enough to see it whole. */
@@ -143,16 +136,28 @@ TEST (PictureGl, WorldPassHoldsDepthInAlphaAndTheCompositeShowsIt)
     // The sea 60 below the eye at the bottom row: depth sqrt (t / 2000) with t from the ray.
     EXPECT_GT (low, 0);
 
-    // The composite scales the world pass up over the whole game area.
+    // The composite scales the world pass up over the whole game area and prints it: washed
+    // toward paper, then ink dots where the picture wants ink, which bring a patch's mean
+    // back near the world's own colour.
     const auto area = window.gameArea();
 
-    for (const auto& [fx, fy] : { std::pair { 0.5, 0.95 }, std::pair { 0.5, 0.1 }, std::pair { 0.2, 0.3 } })
+    auto patchMean = [] (const Pixels& p, int cx, int cy, int r, int ch)
+    {
+        double sum = 0.0;
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                sum += p.at (x, y, ch);
+        return sum / ((2 * r + 1) * (2 * r + 1));
+    };
+
+    for (const auto& [fx, fy] : { std::pair { 0.5, 0.9 }, std::pair { 0.5, 0.1 }, std::pair { 0.2, 0.3 } })
     {
         const int sx = area.getX() + (int) (fx * area.getWidth()), sy = area.getY() + (int) (fy * area.getHeight());
         const int wx = (int) (fx * w), wy = (int) (fy * h);
 
         for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR (f.screen.at (sx, sy, ch), f.world.at (wx, wy, ch), 6) << fx << ", " << fy << " channel " << ch;
+            EXPECT_NEAR (patchMean (f.screen, sx, sy, 6, ch), patchMean (f.world, wx, wy, 4, ch), 30.0)
+                << fx << ", " << fy << " channel " << ch;
     }
 }
 
