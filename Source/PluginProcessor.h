@@ -68,6 +68,8 @@ public:
     /** Host states nesting XML deeper than this are refused: ours is a root and its
         parameters, two levels. */
     static constexpr int maxStateDepth = 4;
+    /** Host states holding more "<" than this are refused: ours hold seven. */
+    static constexpr int maxStateTags = 256;
 
     static constexpr int minEditorSize = 420;
     static constexpr int maxEditorSize = 1400;
