@@ -69,7 +69,7 @@ namespace
             return {};
 
         ok = true;
-        return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+        return SkerrowsProcessor::textFromFileBytes (block.getData(), block.getSize());
     }
 }
 
@@ -188,6 +188,18 @@ void SkerrowsProcessor::applyPaletteText (const juce::String& text)
             if (key == skerrows::kTones[i].name)
                 game->tonePrograms[i].store (juce::jlimit (0, 127, value));
     }
+}
+
+juce::String SkerrowsProcessor::textFromFileBytes (const void* data, size_t size)
+{
+    // JUCE reads one byte past the end of a text that is a byte-order mark and nothing else,
+    // so the bytes are copied with a zero after them.
+    if (data == nullptr || size == 0 || size > (size_t) maxTextFileSize)
+        return {};
+
+    juce::MemoryBlock bytes (data, size);
+    bytes.append ("", 1);
+    return juce::String::createStringFromData (bytes.getData(), (int) size);
 }
 
 void SkerrowsProcessor::applyHintsText (const juce::String& text)

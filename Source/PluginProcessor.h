@@ -94,6 +94,10 @@ public:
     /** Reads "hints.txt" text into the game input. */
     void applyHintsText (const juce::String& text);
 
+    /** The text of the bytes of "sound palette.txt" or "hints.txt" (UTF-8, or UTF-16 with its
+        mark, else Windows-1252), as JUCE reads text; empty over maxTextFileSize. */
+    static juce::String textFromFileBytes (const void* data, size_t size);
+
     /** Files larger than this are not read as palette or hints. */
     static constexpr juce::int64 maxTextFileSize = 65536;
 

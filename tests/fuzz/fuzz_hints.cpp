@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if ((juce::int64) size > SkerrowsProcessor::maxTextFileSize)
         return 0;
 
-    p.applyHintsText (juce::String::createStringFromData (data, (int) size));
+    p.applyHintsText (SkerrowsProcessor::textFromFileBytes (data, size));
 
     const int seen = p.game->hintsSeen.load();
     if (seen < 0 || seen > 15)

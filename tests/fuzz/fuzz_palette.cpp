@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if ((juce::int64) size > SkerrowsProcessor::maxTextFileSize)
         return 0;
 
-    p.applyPaletteText (juce::String::createStringFromData (data, (int) size));
+    p.applyPaletteText (SkerrowsProcessor::textFromFileBytes (data, size));
 
     const auto read = current (*p.game);
     for (auto program : read.programs)
