@@ -99,10 +99,11 @@ void Theme::loadTypefaces()
 void Theme::initialise()
 {
     // A PropertiesFile reads its whole file as it is made, so a file over the
-    // cap is kept out altogether: it reads as empty and is never overwritten.
+    // cap, or one unsafe to parse, is kept out altogether: it reads as empty and
+    // is never overwritten.
     const auto file = settingsFile();
-    const bool withinCap = ! file.existsAsFile() || file.getSize() <= maxSettingsBytes;
-    settings = std::make_unique<juce::PropertiesFile> (withinCap ? file : juce::File(), settingsOptions());
+    const bool readable = ! file.existsAsFile() || (file.getSize() <= maxSettingsBytes && isSettingsText (file));
+    settings = std::make_unique<juce::PropertiesFile> (readable ? file : juce::File(), settingsOptions());
     reloadSettings();
     light = true;
     loadTypefaces();

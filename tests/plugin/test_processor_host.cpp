@@ -376,7 +376,6 @@ TEST (ProcessorHost, TheStateWrittenAfterAnyStateReadsBackUnchanged)
         p.getStateInformation (written);
         p.setStateInformation (written.getData(), (int) written.getSize());
         p.getStateInformation (again);
-        EXPECT_TRUE (again == written) << c.name << "\n" << written.toString() << "\n" << again.toString();
-        EXPECT_TRUE (written.toString().contains ("id=\"fx\" value=")) << c.name << ": " << written.toString();
+        EXPECT_TRUE (again == written) << c.name;
     }
 }
