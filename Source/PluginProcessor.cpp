@@ -3,6 +3,7 @@
 
 #include "AppFolders.h"
 #include "SoundPack.h"
+#include "kit/XmlCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,22 @@ namespace
         return (int) (negative ? -value : value);
     }
 
+    // JUCE keeps every copy of a repeated attribute, reads the first and writes them all
+    // back; only the first is kept, so the state written is the state read.
+    juce::ValueTree withoutRepeatedProperties (const juce::ValueTree& tree)
+    {
+        juce::ValueTree out (tree.getType());
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! out.hasProperty (name))
+                out.setProperty (name, tree.getProperty (name), nullptr);
+        }
+        for (const auto& child : tree)
+            out.appendChild (withoutRepeatedProperties (child), nullptr);
+        return out;
+    }
+
     juce::String readSmallTextFile (const juce::File& file, juce::int64 maxSize, bool& ok)
     {
         ok = false;
@@ -52,74 +69,7 @@ namespace
             return {};
 
         ok = true;
-        return juce::String::createStringFromData (block.getData(), (int) block.getSize());
-    }
-
-    // Whether XML text nests its elements at most maxDepth deep, counted as JUCE's parser
-    // would meet them (quoted attribute values, comments, CDATA and processing instructions
-    // skipped). Text it cannot follow, such as a declaration or an unterminated tag, counts
-    // as too deep: our own states hold neither.
-    bool nestsAtMost (std::string_view text, int maxDepth)
-    {
-        int depth = 0;
-        size_t i = 0;
-
-        auto skipPast = [&] (std::string_view end) {
-            const auto at = text.find (end, i);
-            if (at == std::string_view::npos)
-                return false;
-            i = at + end.size();
-            return true;
-        };
-
-        while ((i = text.find ('<', i)) != std::string_view::npos)
-        {
-            const auto rest = text.substr (i);
-            if (rest.substr (0, 2) == "<?")
-            {
-                if (! skipPast ("?>"))
-                    return false;
-                continue;
-            }
-            if (rest.substr (0, 4) == "<!--")
-            {
-                if (! skipPast ("-->"))
-                    return false;
-                continue;
-            }
-            if (rest.substr (0, 9) == "<![CDATA[")
-            {
-                if (! skipPast ("]]>"))
-                    return false;
-                continue;
-            }
-            if (rest.substr (0, 2) == "<!")
-                return false;
-
-            size_t end = i + 1;
-            char quote = 0;
-            for (; end < text.size(); ++end)
-            {
-                const char c = text[end];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (end >= text.size())
-                return false;
-
-            if (text[i + 1] == '/')
-                --depth;
-            else if (text[end - 1] != '/' && ++depth > maxDepth)
-                return false;
-
-            i = end + 1;
-        }
-
-        return true;
+        return SkerrowsProcessor::textFromFileBytes (block.getData(), block.getSize());
     }
 }
 
@@ -240,6 +190,18 @@ void SkerrowsProcessor::applyPaletteText (const juce::String& text)
     }
 }
 
+juce::String SkerrowsProcessor::textFromFileBytes (const void* data, size_t size)
+{
+    // JUCE reads one byte past the end of a text that is a byte-order mark and nothing else,
+    // so the bytes are copied with a zero after them.
+    if (data == nullptr || size == 0 || size > (size_t) maxTextFileSize)
+        return {};
+
+    juce::MemoryBlock bytes (data, size);
+    bytes.append ("", 1);
+    return juce::String::createStringFromData (bytes.getData(), (int) size);
+}
+
 void SkerrowsProcessor::applyHintsText (const juce::String& text)
 {
     game->hintsSeen.store (parseInt (text) & 15);
@@ -354,14 +316,16 @@ void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0 || sizeInBytes > maxStateBytes)
         return;
 
-    // JUCE's XML parser recurses once per level, so the nesting of the very text
-    // getXmlFromBinary would parse is measured first.
+    // JUCE's XML parser recurses once per level, steps over a UTF-8 sequence cut short by the
+    // text's end and can loop on a misplaced processing instruction, so the very text
+    // getXmlFromBinary would parse is checked first.
     if (sizeInBytes > 8)
     {
         const auto* bytes = static_cast<const char*> (data);
         const auto declared = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto length = std::min ((size_t) sizeInBytes - 8, declared);
-        if (! nestsAtMost (std::string_view (bytes + 8, length), maxStateDepth))
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, (int) length)
+            || ! ombry::xmlIsSafeToParse (std::string_view (bytes + 8, length), maxStateDepth, maxStateTags))
             return;
     }
 
@@ -369,16 +333,33 @@ void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = withoutRepeatedProperties (juce::ValueTree::fromXml (*xml));
     if (! tree.isValid() || tree.getType() != apvts.state.getType())
         return;
 
-    // A value that is not a finite number leaves its parameter as it was.
+    // As JUCE would take it, but said in the tree, so that the next state written is the one
+    // read: a parameter without an element keeps its value, one without a value takes its
+    // default, a value that is not a finite number leaves its parameter as it was, and the
+    // others are held to the parameter's range.
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (! tree.getChildWithProperty ("id", withId->paramID).isValid())
+                tree.appendChild (juce::ValueTree ("PARAM", { { "id", withId->paramID },
+                                                              { "value", apvts.getRawParameterValue (withId->paramID)->load() } }),
+                                  nullptr);
+
+    // JUCE joins every child to the parameter its id names, whatever the child's type.
     for (auto child : tree)
-        if (child.hasType ("PARAM"))
-            if (auto* current = apvts.getRawParameterValue (child.getProperty ("id").toString()))
-                if (child.hasProperty ("value") && ! std::isfinite ((float) child.getProperty ("value")))
-                    child.setProperty ("value", current->load(), nullptr);
+    {
+        const auto id = child.getProperty ("id").toString();
+        if (auto* current = apvts.getRawParameterValue (id))
+        {
+            const auto range = apvts.getParameterRange (id);
+            const float value = child.hasProperty ("value") ? (float) child.getProperty ("value")
+                                                            : range.convertFrom0to1 (apvts.getParameter (id)->getDefaultValue());
+            child.setProperty ("value", std::isfinite (value) ? range.snapToLegalValue (value) : current->load(), nullptr);
+        }
+    }
 
     apvts.replaceState (tree);
     const int size = tree.hasProperty ("editorSize") ? (int) tree.getProperty ("editorSize") : defaultEditorSize;

@@ -68,6 +68,8 @@ public:
     /** Host states nesting XML deeper than this are refused: ours is a root and its
         parameters, two levels. */
     static constexpr int maxStateDepth = 4;
+    /** Host states holding more "<" than this are refused: ours hold seven. */
+    static constexpr int maxStateTags = 256;
 
     static constexpr int minEditorSize = 420;
     static constexpr int maxEditorSize = 1400;
@@ -91,6 +93,10 @@ public:
     void applyPaletteText (const juce::String& text);
     /** Reads "hints.txt" text into the game input. */
     void applyHintsText (const juce::String& text);
+
+    /** The text of the bytes of "sound palette.txt" or "hints.txt" (UTF-8, or UTF-16 with its
+        mark, else Windows-1252), as JUCE reads text; empty over maxTextFileSize. */
+    static juce::String textFromFileBytes (const void* data, size_t size);
 
     /** Files larger than this are not read as palette or hints. */
     static constexpr juce::int64 maxTextFileSize = 65536;

@@ -33,4 +33,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_W
 cmake --build build-tsan -j "$jobs" --target engine_tests midi_tests
 ./build-tsan/tests/engine_tests --gtest_filter='Publish.*:World*Binding*'
 ./build-tsan/tests/editor/midi/midi_tests --gtest_filter='NoteRecordCopy.*'
+# The readers of outside input under libFuzzer (clang, build-fuzz/): every committed seed and
+# regression input replayed, then each target fuzzed for a few seconds.
+./scripts/fuzz.sh 7
 echo "all tests passed"

@@ -1,5 +1,9 @@
 #include "kit/Theme.h"
 
+#include "kit/XmlCheck.h"
+
+#include <cstring>
+
 #if VELTRANE_HAS_BINARY_DATA
  #include "BinaryData.h"
 #endif
@@ -22,6 +26,25 @@ namespace
             return juce::String ("Times New Roman");
         }();
         return family;
+    }
+
+    // JUCE's readers step past the end of a text whose last UTF-8 sequence is cut short, its
+    // XML parser recurses once per level and can loop on a misplaced processing instruction,
+    // and its binary property formats ("PROP", "CPRP") hand their strings over unchecked.
+    // The settings are written as XML, so only valid UTF-8 XML that is safe to parse is read.
+    bool isSettingsText (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) Theme::maxSettingsBytes)
+            return false;
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto size = bytes.getSize();
+        if (size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
+            return false;
+
+        return juce::CharPointer_UTF8::isValidString (data, (int) size)
+               && xmlIsSafeToParse (std::string_view (data, size), Theme::maxSettingsDepth, Theme::maxSettingsTags);
     }
 }
 
@@ -76,10 +99,11 @@ void Theme::loadTypefaces()
 void Theme::initialise()
 {
     // A PropertiesFile reads its whole file as it is made, so a file over the
-    // cap is kept out altogether: it reads as empty and is never overwritten.
+    // cap, or one unsafe to parse, is kept out altogether: it reads as empty and
+    // is never overwritten.
     const auto file = settingsFile();
-    const bool withinCap = ! file.existsAsFile() || file.getSize() <= maxSettingsBytes;
-    settings = std::make_unique<juce::PropertiesFile> (withinCap ? file : juce::File(), settingsOptions());
+    const bool readable = ! file.existsAsFile() || (file.getSize() <= maxSettingsBytes && isSettingsText (file));
+    settings = std::make_unique<juce::PropertiesFile> (readable ? file : juce::File(), settingsOptions());
     reloadSettings();
     light = true;
     loadTypefaces();
@@ -100,7 +124,7 @@ bool Theme::reloadSettings()
         whole = false;
     else if (! file.exists())
         whole = true;
-    else if (file.existsAsFile() && file.getSize() <= maxSettingsBytes)
+    else if (file.existsAsFile() && file.getSize() <= maxSettingsBytes && isSettingsText (file))
         whole = settings->reload();
 
     // A half-read file must not be saved over: keep nothing from it.

@@ -40,7 +40,8 @@ public:
     /** The palette of a mode from the settings as currently loaded (reload first). */
     Palette paletteFor (bool light) const;
 
-    /** Rereads the settings file; a missing, oversized or unreadable file reads as empty.
+    /** Rereads the settings file; a missing, oversized or unreadable file, or one that is
+        not valid UTF-8 XML safe to parse (xmlIsSafeToParse), reads as empty.
         True when what is held now is the whole file (or there is no file yet), so that
         saving it loses nothing. */
     bool reloadSettings();
@@ -66,6 +67,13 @@ public:
 
     /** Settings files larger than this are ignored. */
     static constexpr juce::int64 maxSettingsBytes = 256 * 1024;
+
+    /** Settings files nesting XML deeper than this are ignored: ours nest two levels, the
+        other products of the maker's family may keep XML values. */
+    static constexpr int maxSettingsDepth = 32;
+    /** Settings files holding more "<" than this are ignored too: it bounds the XML
+        parser's depth however it reads malformed tags. */
+    static constexpr int maxSettingsTags = 1024;
 
     static constexpr const char* lightKey = "light";
     static constexpr const char* lightPrefix = "riso.light.";

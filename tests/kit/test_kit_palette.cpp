@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using ombry::ui::Palette;
@@ -451,4 +452,56 @@ TEST_F (ThemeFile, TheSwitchNeverOverwritesAFileItCouldNotReadWhole)
     juce::PropertiesFile check (file, Theme::settingsOptions());
     EXPECT_EQ (check.getValue ("light"), "0");
     EXPECT_EQ (check.getValue ("other.product"), "kept");
+}
+
+// Files JUCE's property reader cannot take safely (it steps past a cut-short UTF-8 sequence,
+// recurses once per XML level, loops on a processing instruction before text, and hands the
+// strings of its binary formats over unchecked) read as empty and are never saved over.
+TEST_F (ThemeFile, FilesTheReaderCannotTakeSafelyAreIgnoredAndKept)
+{
+    const auto file = Theme::settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"light\" val=\"0\"/>\n";
+    const std::string tail = "</PROPERTIES>\n";
+    const auto repeated = [] (const std::string& s, int n) { std::string r; for (int i = 0; i < n; ++i) r += s; return r; };
+    const auto values = [] (int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i)
+            r += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>\n";
+        return r;
+    };
+    const auto nested = [&] (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); };
+    const int tagsAround = 4;   // the declaration, PROPERTIES, its end and the light value
+
+    struct Row { const char* what; std::string bytes; bool read; };
+    const Row rows[] = {
+        { "plain", head + tail, true },
+        { "nested to the depth cap", head + "<VALUE name=\"x\">" + nested (Theme::maxSettingsDepth - 2) + "</VALUE>" + tail, true },
+        { "one level deeper", head + "<VALUE name=\"x\">" + nested (Theme::maxSettingsDepth - 1) + "</VALUE>" + tail, false },
+        { "80,000 levels", head + repeated ("<a>", 80000), false },
+        { "as many tags as the cap", head + values (Theme::maxSettingsTags - tagsAround) + tail, true },
+        { "one tag more", head + values (Theme::maxSettingsTags - tagsAround + 1) + tail, false },
+        { "a UTF-8 sequence cut short", head + "<VALUE name=\"riso.light.paper\" val=\"12\xf0\"/>\n" + tail, false },
+        { "a processing instruction before text", head + "<?x?>b" + tail, false },
+        { "JUCE's binary format", std::string ("PROP\x01\x00\x00\x00light\x00" "0\x00", 16), false },
+        { "JUCE's compressed binary format", std::string ("CPRP\x1f\x8b\x08\x00", 8), false },
+    };
+
+    for (const auto& r : rows)
+    {
+        ASSERT_TRUE (file.replaceWithData (r.bytes.data(), r.bytes.size()));
+        Theme t;
+        t.initialise();
+        EXPECT_EQ (t.light, ! r.read) << r.what;
+
+        t.toggleLight();
+        if (! r.read)
+        {
+            juce::MemoryBlock after;
+            ASSERT_TRUE (file.loadFileAsData (after));
+            EXPECT_TRUE (after.getSize() == r.bytes.size() && std::memcmp (after.getData(), r.bytes.data(), r.bytes.size()) == 0)
+                << r.what << ": the file was written over";
+        }
+    }
 }

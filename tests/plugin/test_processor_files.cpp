@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include <string>
+
 namespace
 {
     int toneIndex (const char* name)
@@ -63,6 +65,28 @@ TEST (ProcessorFiles, HintsTable)
         testWorldFolder().getChildFile ("hints.txt").replaceWithText (c.text);
         SkerrowsProcessor p;
         EXPECT_EQ (p.game->hintsSeen.load(), c.expected) << "'" << c.text << "'";
+    }
+}
+
+// Byte for byte, with the marks JUCE reads: a file that is only a UTF-8 mark is empty text
+// (JUCE alone would read a byte past it).
+TEST (ProcessorFiles, HintsFilesWithByteOrderMarks)
+{
+    struct Case { const char* name; std::string bytes; int expected; };
+    const Case cases[] = {
+        { "a UTF-8 mark alone", "\xef\xbb\xbf", 0 },
+        { "a UTF-8 mark and 5", "\xef\xbb\xbf" "5", 5 },
+        { "UTF-16 little-endian 9", std::string ("\xff\xfe" "9\0", 4), 9 },
+        { "UTF-16 big-endian 3", std::string ("\xfe\xff\0" "3", 4), 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        removeWorldFiles();
+        ASSERT_TRUE (testWorldFolder().getChildFile ("hints.txt").replaceWithData (c.bytes.data(), c.bytes.size()));
+        SkerrowsProcessor p;
+        EXPECT_EQ (p.game->hintsSeen.load(), c.expected) << c.name;
+        EXPECT_EQ (SkerrowsProcessor::textFromFileBytes (c.bytes.data(), c.bytes.size()).getIntValue(), c.expected) << c.name;
     }
 }
 

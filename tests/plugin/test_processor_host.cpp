@@ -2,6 +2,8 @@
 
 #include "Parameters.h"
 
+#include <string_view>
+
 namespace
 {
     juce::RangedAudioParameter* param (SkerrowsProcessor& p, const char* id)
@@ -241,6 +243,11 @@ TEST (ProcessorHost, HostileStatesAreRefusedBeforeParsing)
         { "nesting inside CDATA is not nesting", fxState ({}, {}, "<![CDATA[" + nested (50) + "]]>"), true },
         { "a document type", "<!DOCTYPE skerrows>" + fxState().fromFirstOccurrenceOf ("?>", false, false), false },
         { "an unterminated tag", fxState() + "<a", false },
+        // The parser loops forever on an instruction followed by text inside an element.
+        { "a processing instruction after the first tag", fxState ("<?x?>text"), false },
+        { "a processing instruction in a quoted value", fxState ({}, " v=\"<?x?>\""), false },
+        { "as many tags as the cap", fxState ({}, {}, repeated ("<!---->", SkerrowsProcessor::maxStateTags - 5)), true },
+        { "one tag more", fxState ({}, {}, repeated ("<!---->", SkerrowsProcessor::maxStateTags - 4)), false },
         { "exactly the size cap", fxState ({}, " pad=\"" + repeated ("x", fits) + "\""), true },
         { "one byte over the size cap", fxState ({}, " pad=\"" + repeated ("x", fits + 1) + "\""), false },
     };
@@ -316,5 +323,59 @@ TEST (ProcessorHost, ValuesThatAreNotFiniteLeaveTheirParameter)
         p.getStateInformation (saved);
         EXPECT_FALSE (saved.toString().containsIgnoreCase ("nan")) << c.value;
         EXPECT_FALSE (saved.toString().containsIgnoreCase ("inf")) << c.value;
+    }
+}
+
+TEST (ProcessorHost, AStateWithACutShortUtf8SequenceIsRefused)
+{
+    SkerrowsProcessor p;
+    auto* fx = param (p, "fx");
+    fx->setValueNotifyingHost (fx->convertTo0to1 (50.0f));
+
+    // The parser steps over the end of a text whose last sequence is cut short.
+    auto bytes = stateOf (fxState ({}, " v=\"##\""));
+    auto* text = static_cast<char*> (bytes.getData());
+    const auto at = std::string_view (text, bytes.getSize()).find ("##");
+    ASSERT_NE (at, std::string_view::npos);
+    text[at] = '\xf0';
+    p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    EXPECT_FLOAT_EQ (fx->convertFrom0to1 (fx->getValue()), 50.0f);
+}
+
+// Whatever the host hands over, the state written afterwards says what the parameters hold,
+// so it reads back to itself.
+TEST (ProcessorHost, TheStateWrittenAfterAnyStateReadsBackUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String params;     // PARAM elements of the state
+        float fx, density;       // afterwards; fx starts at 50 and density at 2
+    };
+    const Case cases[] = {
+        { "a repeated value: the first counts", "<PARAM id=\"fx\" value=\"3\" value=\"80\"/>", 3.0f, 2.0f },
+        { "no element for a parameter: it stays", "<PARAM id=\"density\" value=\"5\"/>", 50.0f, 5.0f },
+        { "an element without a value: the default", "<PARAM id=\"fx\"/>", 35.0f, 2.0f },
+        { "out of range: held to the range", "<PARAM id=\"fx\" value=\"250\"/><PARAM id=\"density\" value=\"80\"/>", 100.0f, 7.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SkerrowsProcessor p;
+        auto* fx = param (p, "fx");
+        auto* density = param (p, "density");
+        fx->setValueNotifyingHost (fx->convertTo0to1 (50.0f));
+        density->setValueNotifyingHost (density->convertTo0to1 (2.0f));
+
+        const auto bytes = stateOf ("<skerrows>" + c.params + "</skerrows>");
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_FLOAT_EQ (fx->convertFrom0to1 (fx->getValue()), c.fx) << c.name;
+        EXPECT_FLOAT_EQ (density->convertFrom0to1 (density->getValue()), c.density) << c.name;
+
+        juce::MemoryBlock written, again;
+        p.getStateInformation (written);
+        p.setStateInformation (written.getData(), (int) written.getSize());
+        p.getStateInformation (again);
+        EXPECT_TRUE (again == written) << c.name;
     }
 }

@@ -106,32 +106,49 @@ juce::int64 Updates::today()
     return ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
 }
 
-void Updates::readCache()
+Updates::Cached Updates::parseCache (const void* data, size_t size)
 {
-    const auto data = readCapped (cacheFile(), VersionLimits::maxCacheBytes);
-    const auto cache = parseJsonObject (static_cast<const char*> (data.getData()), data.getSize(),
-                                        VersionLimits::maxCacheDepth);
-
+    const auto cache = parseJsonObject (static_cast<const char*> (data), size, VersionLimits::maxCacheDepth);
     const auto cachedDay = cache.getProperty ("day", 0);
     const auto cachedLatest = cache.getProperty ("latest", {});
 
-    const juce::ScopedLock sl (lock);
-    day = (cachedDay.isInt() || cachedDay.isInt64()) ? (juce::int64) cachedDay : 0;
-    latest = isJsonObject (cachedLatest) ? cachedLatest : juce::var();
+    Cached c;
+    c.day = (cachedDay.isInt() || cachedDay.isInt64()) ? (juce::int64) cachedDay : 0;
+    c.latest = isJsonObject (cachedLatest) ? cachedLatest : juce::var();
+    return c;
 }
 
-juce::String Updates::newerVersion() const
+juce::String Updates::cacheText (const juce::var& document, juce::int64 cachedDay)
 {
-    juce::String remote;
-    {
-        const juce::ScopedLock sl (lock);
-        remote = latest.getProperty (productKey, {}).toString();
-    }
+    auto* cache = new juce::DynamicObject();
+    cache->setProperty ("day", cachedDay);
+    cache->setProperty ("latest", document);
+    return juce::JSON::toString (juce::var (cache), false);
+}
 
+juce::String Updates::newerIn (const juce::var& document)
+{
+    const auto remote = document.getProperty (productKey, {}).toString();
     if (remote.isEmpty() || ! isNewerVersion (remote, runningVersion))
         return {};
 
     return remote;
+}
+
+void Updates::readCache()
+{
+    const auto data = readCapped (cacheFile(), VersionLimits::maxCacheBytes);
+    auto cache = parseCache (data.getData(), data.getSize());
+
+    const juce::ScopedLock sl (lock);
+    day = cache.day;
+    latest = std::move (cache.latest);
+}
+
+juce::String Updates::newerVersion() const
+{
+    const juce::ScopedLock sl (lock);
+    return newerIn (latest);
 }
 
 void Updates::run()
@@ -144,10 +161,7 @@ void Updates::run()
     if (! isJsonObject (document) || threadShouldExit())
         return;
 
-    auto* cache = new juce::DynamicObject();
-    cache->setProperty ("day", today());
-    cache->setProperty ("latest", document);
-    const auto text = juce::JSON::toString (juce::var (cache), false);
+    const auto text = cacheText (document, today());
 
     // A failed or skipped write still publishes the document for this process.
     if ((size_t) text.getNumBytesAsUTF8() <= VersionLimits::maxCacheBytes)

@@ -66,6 +66,22 @@ public:
 
     void run() override;
 
+    /** What the cache's bytes hold: the day it was written (0 when missing or not an
+        integer) and the version document (void unless an object). Any thread. */
+    struct Cached
+    {
+        juce::int64 day = 0;
+        juce::var latest;
+    };
+    static Cached parseCache (const void* data, size_t size);
+
+    /** The text of "updates.json" keeping a version document fetched on the given day. */
+    static juce::String cacheText (const juce::var& document, juce::int64 day);
+
+    /** The version a document names for this product when it is newer than this build's,
+        else "". Any thread. */
+    static juce::String newerIn (const juce::var& document);
+
     static constexpr int stopTimeoutMs = 6000;
 
 private:

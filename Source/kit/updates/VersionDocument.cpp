@@ -5,48 +5,97 @@
 namespace ombry
 {
 
-int jsonNestingDepth (const char* p, int maxDepth)
+namespace
 {
-    int depth = 0, deepest = 0;
-    char quote = 0;
-
-    for (; *p != 0; ++p)
+    /** Calls visit (pointer) for every character outside strings, reading strings in either
+        quote with backslash escapes as the JUCE parser does, until visit returns false. */
+    template <typename Visit>
+    void forEachOutsideStrings (const char* p, Visit&& visit)
     {
-        const char c = *p;
+        char quote = 0;
 
-        if (quote != 0)
+        for (; *p != 0; ++p)
         {
-            if (c == '\\')
-            {
-                if (p[1] == 0)
-                    break;
-                ++p;
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-            continue;
-        }
+            const char c = *p;
 
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
-            deepest = juce::jmax (deepest, ++depth);
-            if (deepest > maxDepth)
-                return deepest;
-        }
-        else if (c == '}' || c == ']')
-        {
-            if (--depth < 0)
-                return -1;
+            if (quote != 0)
+            {
+                if (c == '\\')
+                {
+                    if (p[1] == 0)
+                        break;
+                    ++p;
+                }
+                else if (c == quote)
+                {
+                    quote = 0;
+                }
+                continue;
+            }
+
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (! visit (p))
+                return;
         }
     }
+}
+
+int jsonNestingDepth (const char* utf8, int maxDepth)
+{
+    int depth = 0, deepest = 0;
+
+    forEachOutsideStrings (utf8, [&] (const char* p) {
+        if (*p == '{' || *p == '[')
+        {
+            deepest = juce::jmax (deepest, ++depth);
+            return deepest <= maxDepth;
+        }
+        if (*p == '}' || *p == ']')
+        {
+            if (--depth < 0)
+            {
+                deepest = -1;
+                return false;
+            }
+        }
+        return true;
+    });
 
     return deepest;
+}
+
+bool jsonNumbersFit (const char* utf8)
+{
+    int run = 0;
+    bool inExponent = false, fits = true;
+    const char* start = utf8;
+
+    forEachOutsideStrings (utf8, [&] (const char* p) {
+        const char c = *p;
+        const auto at = [&] (int back) { return p - start >= back ? p[-back] : 0; };
+
+        if (c >= '0' && c <= '9')
+        {
+            if (run++ == 0)
+            {
+                const char before = at (1);
+                const char sign = (before == '+' || before == '-') ? before : 0;
+                const char e = sign != 0 ? at (2) : before;
+                inExponent = e == 'e' || e == 'E';
+            }
+            fits = run <= (inExponent ? VersionLimits::maxExponentDigits : VersionLimits::maxNumberDigits);
+        }
+        else
+        {
+            run = 0;
+            // The parser takes whatever follows a minus sign as its first digit.
+            fits = c != '-' || (p[1] >= '0' && p[1] <= '9');
+        }
+        return fits;
+    });
+
+    return fits;
 }
 
 juce::var parseJsonObject (const char* data, size_t size, int maxDepth)
@@ -58,7 +107,7 @@ juce::var parseJsonObject (const char* data, size_t size, int maxDepth)
     const auto text = juce::String::fromUTF8 (data, (int) size);
     const int depth = jsonNestingDepth (text.toRawUTF8(), maxDepth);
 
-    if (depth < 0 || depth > maxDepth)
+    if (depth < 0 || depth > maxDepth || ! jsonNumbersFit (text.toRawUTF8()))
         return {};
 
     juce::var result;

@@ -22,20 +22,32 @@ struct VersionLimits
         the document one level deeper. */
     static constexpr int maxDocumentDepth = 16;
     static constexpr int maxCacheDepth = maxDocumentDepth + 1;
+
+    /** Longest run of digits in a number, and in its exponent, that a text may hold:
+        the JUCE parser gathers an integer's digits in 64 bits and an exponent's in 32,
+        without a bound (jsonNumbersFit). */
+    static constexpr int maxNumberDigits = 18;
+    static constexpr int maxExponentDigits = 9;
 };
 
 /** True for a JSON object; JUCE's var::isObject() holds for arrays too. */
 inline bool isJsonObject (const juce::var& v) { return v.isObject() && ! v.isArray(); }
 
 /** The JSON object held in size bytes of UTF-8, or void when the bytes are not
-    valid UTF-8, nest arrays and objects deeper than maxDepth, do not parse, or
-    hold anything other than one object. Any thread. */
+    valid UTF-8, nest arrays and objects deeper than maxDepth, hold a number that
+    does not fit (jsonNumbersFit), do not parse, or hold anything
+    other than one object. Any thread. */
 juce::var parseJsonObject (const char* data, size_t size, int maxDepth);
 
 /** The deepest nesting of arrays and objects in a JSON text, reading strings in
     either quote as the JUCE parser does; -1 when a closing bracket has no
     opening one, and stops counting once maxDepth is exceeded. */
 int jsonNestingDepth (const char* utf8, int maxDepth);
+
+/** Whether every number outside strings (read as jsonNestingDepth reads them) is one the
+    JUCE parser reads without overflow: at most maxNumberDigits digits in a row, at most
+    maxExponentDigits after an "e" or "E" and its sign, and a digit right after every "-". */
+bool jsonNumbersFit (const char* utf8);
 
 /** The leading integer of a token as atoi reads it (spaces, a sign, digits;
     0 when there are none), held at the int range instead of wrapping. */

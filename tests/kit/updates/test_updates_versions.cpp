@@ -109,6 +109,33 @@ INSTANTIATE_TEST_SUITE_P (Cases, NestingDepth, ::testing::Values (
     DepthCase { "[]] [[[", -1 },                    // a stray closer cannot hide later openers
     DepthCase { "[[[[[[[[[[[[[[[[[", 17 }));         // counting stops past the limit
 
+// JUCE's parser gathers an integer's digits in 64 bits and an exponent's in 32, and takes
+// whatever follows a minus sign as a digit: such numbers overflow, so they are refused.
+TEST (ParseJsonObject, RefusesNumbersTheParserCannotHold)
+{
+    struct Case { const char* name; std::string text; bool parses; };
+    const Case cases[] = {
+        { "18 digits", "{\"day\": 123456789012345678}", true },
+        { "19 digits", "{\"day\": 1234567890123456789}", false },
+        { "19 digits after a minus", "{\"day\": -1234567890123456789}", false },
+        { "19 digits before a point", "{\"x\": 1234567890123456789.5}", false },
+        { "a 19-digit fraction", "{\"x\": 0.1234567890123456789}", false },
+        { "19 digits in a string", "{\"x\": \"1234567890123456789\"}", true },
+        { "19 digits in a single-quoted string", "{\"x\": '1234567890123456789'}", true },
+        { "a 9-digit exponent", "{\"x\": 1e123456789}", true },
+        { "a 10-digit exponent", "{\"x\": 1e1234567890}", false },
+        { "a 10-digit signed exponent", "{\"x\": 1.5E-1234567890}", false },
+        { "a minus before a digit", "{\"x\": [-1, -0.5]}", true },
+        { "a minus before a brace", "{\"x\": [-{7777777777777777771}]}", false },
+        { "a minus before a space", "{\"x\": - 1}", false },
+        { "a minus in a string", "{\"x\": \"-{\"}", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseJsonObject (c.text.data(), c.text.size(), VersionLimits::maxDocumentDepth).isObject(), c.parses)
+            << c.name;
+}
+
 TEST (ParseJsonObject, RefusesWhatIsNotOneShallowObject)
 {
     const auto parses = [] (const std::string& s, int depth = VersionLimits::maxDocumentDepth) {
