@@ -92,7 +92,7 @@ namespace
             list.push_back ({ juce::String ("standing ") + birds[s], [s] (Picture::Pass& p) { auto b = bird (s, true, 70.0f); b.y = paneH - 12.0f; paintBird (p, b, 0.0f); } });
         list.push_back ({ "tern walking", [] (Picture::Pass& p) { auto b = bird (0, true, 70.0f); b.y = paneH - 12.0f; b.walking = true; b.step = 1.2f; paintBird (p, b, 0.0f); } });
         list.push_back ({ "find dance, spin", [] (Picture::Pass& p) { auto b = bird (4, true, 70.0f); b.y = paneH - 12.0f; b.banner = 2.8f * (1.0f - 0.2625f); paintBird (p, b, 0.0f); } });
-        list.push_back ({ "find dance, hop", [] (Picture::Pass& p) { auto b = bird (4, true, 42.0f); b.y += 20.0f; b.banner = 0.42f; paintBird (p, b, 0.0f); } });
+        list.push_back ({ "find dance, hop", [] (Picture::Pass& p) { auto b = bird (4, true, 30.0f); b.y += 20.0f; b.banner = 0.42f; paintBird (p, b, 0.0f); } });
 
         list.push_back ({ "whale at the surface", [] (Picture::Pass& p) { paintWhale (p, creature (0, 7.0f, false, cy + 2.0f)); }, cy + 2.0f });
         list.push_back ({ "whale leaping, left", [] (Picture::Pass& p) { auto f = creature (0, 6.0f, false, cy + 12.0f); f.facesLeft = true; f.pitch = -0.5f; paintWhale (p, f); }, cy + 12.0f });
