@@ -236,3 +236,22 @@ TEST (PainterPasses, VariantsAndIconsOutsideTheirTablesAreHeld)
     EXPECT_EQ (paintertest::differing (icon (-1).colour, disc.colour), 0);
     EXPECT_GT (paintertest::differing (icon (99).colour, disc.colour), 20);
 }
+
+// The picture's drawBird is the bird painter at the frame snapshot's time.
+TEST (PainterPasses, DrawBirdPaintsTheBirdAtTheSnapshotTime)
+{
+    const Picture picture;
+    for (bool onGround : { false, true })
+    {
+        auto b = bird (8, onGround, 0.3f, 2.0f);
+        const auto viaPicture = render (W, H, [&] (Picture::Pass& p)
+        {
+            picture.drawBird (p, b.x, b.y, b.size, b.species, b.onGround, b.walking, b.step, b.flap, b.wingPhase,
+                              b.bank, b.timeOffset, b.banner, b.climb);
+        });
+        const auto direct = render (W, H, [&] (Picture::Pass& p) { paintBird (p, b, (float) picture.frameSnapshot().time); });
+        EXPECT_GT (coverage (viaPicture.colour), 100);
+        EXPECT_EQ (paintertest::differing (viaPicture.colour, direct.colour), 0);
+        EXPECT_EQ (paintertest::differing (viaPicture.depth, direct.depth), 0);
+    }
+}
