@@ -159,15 +159,28 @@ def merge_accidentals(font, music, skew_degrees):
     for code in ACCIDENTALS:
         source = mcmap[code]
         name = "uni%04X" % code
+        # The slanted glyph keeps the upright one's side bearings, so it never runs into its
+        # neighbours.
+        source_advance, source_lsb = music["hmtx"][source]
+        upright = TTGlyphPen(None)
+        mset[source].draw(TransformPen(upright, (scale, 0, 0, scale, 0, 0)))
+        upright = upright.glyph()
+        upright.recalcBounds(glyf)
+        rsb = source_advance * scale - upright.xMax
+        slanted = TTGlyphPen(None)
+        mset[source].draw(TransformPen(slanted, (scale, 0, skew * scale, scale, 0, 0)))
+        probe = slanted.glyph()
+        probe.recalcBounds(glyf)
+        shift = source_lsb * scale - probe.xMin
         pen = TTGlyphPen(None)
-        mset[source].draw(TransformPen(pen, (scale, 0, skew * scale, scale, 0, 0)))
+        mset[source].draw(TransformPen(pen, (scale, 0, skew * scale, scale, shift, 0)))
         glyph = pen.glyph()
         glyph.recalcBounds(glyf)
         if name not in order:
             order.append(name)
         glyf.glyphs[name] = glyph
-        advance = round(music["hmtx"][source][0] * scale)
-        hmtx.metrics[name] = (advance, getattr(glyph, "xMin", 0))
+        advance = round(glyph.xMax + rsb)
+        hmtx.metrics[name] = (advance, glyph.xMin)
         for table in font["cmap"].tables:
             if table.isUnicode():
                 table.cmap[code] = name
