@@ -310,8 +310,8 @@ def wobble(contour, amount, cell, ox, oy):
 
 
 def smooth_points(contour):
-    """For each on-curve point where the outline runs straight through (a smooth join), the
-    neighbours and where the point lies between them (0..1)."""
+    """The on-curve points where the outline runs straight through (smooth joins), each with
+    where it lies between its two neighbours (0..1)."""
     n = len(contour)
     joins = []
     for i, (x, y, on) in enumerate(contour):
@@ -476,7 +476,7 @@ def main():
 
     body = ofl_text(sources)
     write_licence(os.path.join(args.out, "OmbrySans-OFL.txt"), "Ombry Sans (OmbrySans.ttf)",
-                  ["Copyright 2020 The Inter Project Authors (Inter 3.19, Debian package fonts-inter).",
+                  ["Copyright 2020 The Inter Project Authors (Inter 3.019, Debian package fonts-inter).",
                    "Copyright 2018 Google Inc. (flat, natural and sharp from Noto Music, Debian package fonts-noto-core).",
                    "Modified by Ombry: subset, converted to TrueType outlines, tabular figures, accidentals merged,",
                    "ink spread, outline wobble, tracking, renamed."], body)
