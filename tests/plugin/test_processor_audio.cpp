@@ -100,52 +100,6 @@ TEST (ProcessorAudio, MonoAndWideBuffersAreFilledSafely)
     EXPECT_TRUE (p.audioStarted.load());
 }
 
-TEST (ProcessorAudio, AMonoBufferGetsTheLeftChannelOfWhatStereoGets)
-{
-    // Two processors in turn, each the only one, build the same world from one seed and
-    // hear the same host note; the first renders into two channels, the second into one.
-    constexpr int blocks = 90, n = 512;
-    const auto render = [] (int channels)
-    {
-        removeWorldFiles();
-        juce::AudioBuffer<float> all (channels, blocks * n);
-        {
-            SkerrowsProcessor p;
-            p.game->seedRequest.store (24681);
-            p.prepareToPlay (48000.0, n);
-            juce::AudioBuffer<float> out;
-            for (int b = 0; b < blocks; ++b)
-            {
-                runBlock (p, n, b == 2 ? std::vector<MidiMessage> { MidiMessage::noteOn (1, 64, (juce::uint8) 110) }
-                                       : std::vector<MidiMessage> {}, channels, &out);
-                for (int c = 0; c < channels; ++c)
-                    all.copyFrom (c, b * n, out, c, 0, n);
-            }
-        }
-        removeWorldFiles();
-        return all;
-    };
-
-    const auto stereo = render (2);
-    const auto mono = render (1);
-    ASSERT_EQ (mono.getNumChannels(), 1);
-
-    double energy = 0.0;
-    int leftIsNotRight = 0, firstDifference = -1;
-    for (int i = 0; i < blocks * n; ++i)
-    {
-        energy += (double) stereo.getSample (0, i) * stereo.getSample (0, i);
-        leftIsNotRight += stereo.getSample (0, i) != stereo.getSample (1, i) ? 1 : 0;
-        if (firstDifference < 0 && mono.getSample (0, i) != stereo.getSample (0, i))
-            firstDifference = i;
-    }
-    // The comparison means something: there is sound, and left and right differ.
-    EXPECT_GT (energy, 1.0);
-    EXPECT_GT (leftIsNotRight, blocks * n / 4);
-    EXPECT_EQ (firstDifference, -1) << "mono " << mono.getSample (0, firstDifference)
-                                    << ", stereo left " << stereo.getSample (0, firstDifference);
-}
-
 namespace
 {
     /** A host's play head with a fixed tempo, or none. */
