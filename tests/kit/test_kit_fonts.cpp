@@ -148,3 +148,88 @@ TEST (KitFontsFallback, TitleFallsBackToAMetricCompatibleSerifItalic)
     EXPECT_FLOAT_EQ (plain.getHeight(), 10.0f);
     EXPECT_GT (plain.getStringWidthFloat ("level"), 0.0f);
 }
+
+namespace
+{
+    struct SheetRow
+    {
+        float height;
+        const char* utf8;
+    };
+
+    // Sizes the window uses (buttons 8.47, panel buttons 9.07, captions 10.89, menus 13,
+    // titles about 20) and large ones that show the outlines' ink spread and wobble.
+    const SheetRow kSheetRows[] = {
+        { 8.47f, "level  density  fx  quality  low high  map  menu  pause  found 0  3 of 12" },
+        { 9.07f, "the things you have kept  fly back to where you found it  export midi" },
+        { 10.89f, "c  c\xe2\x99\xaf  d  e\xe2\x99\xad  e  f  f\xe2\x99\xaf  g  a\xe2\x99\xad  a  b\xe2\x99\xad  b   minor 7 \xe2\x99\xad" "5   lyd ion mix dori aeol phry loc" },
+        { 13.0f, "0.0 db  -12.5 db  100%  +6 db  1:23  120 bpm  written at 10:42  0123456789" },
+        { 13.0f, "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ" },
+        { 13.0f, "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~  \xe2\x99\xad \xe2\x99\xae \xe2\x99\xaf" },
+        { 20.8f, "veltrane  found  sound palette  the next one  are you sure you want to start over?" },
+        { 40.0f, "Hamburgefonstiv 0123456789" },
+        { 110.0f, "Rag\xe2\x99\xaf" "e\xe2\x99\xad" "0" },
+    };
+
+    /** The ink's horizontal extent in a band of rows: pixels darker than the paper by more than a little. */
+    juce::Range<int> inkColumns (const juce::Image& image, int top, int bottom)
+    {
+        int first = image.getWidth(), last = -1;
+        for (int y = std::max (0, top); y < std::min (image.getHeight(), bottom); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() < 0.6f)
+                {
+                    first = std::min (first, x);
+                    last = std::max (last, x);
+                }
+        return last < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+    }
+}
+
+// Contact sheets of both fonts at the window's sizes and large, drawn through JUCE, into
+// font-sheet-sans.png and font-sheet-serif.png in the build folder, for people to look at.
+TEST_F (KitFonts, ContactSheetsOfBothFonts)
+{
+    const auto ink = juce::Colour (0xff24263a);
+    const auto paper = juce::Colour (0xffece5d6);
+    constexpr float scale = 2.0f, left = 12.0f, width = 760.0f;
+
+    for (const bool serif : { false, true })
+    {
+        float height = 12.0f;
+        for (const auto& row : kSheetRows)
+            height += row.height * 1.45f;
+
+        juce::Image image (juce::Image::RGB, (int) (width * scale), (int) (height * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.fillAll (paper);
+        g.setColour (ink);
+
+        float y = 6.0f;
+        for (const auto& row : kSheetRows)
+        {
+            const auto font = serif ? theme.titleFont (row.height) : theme.font (row.height);
+            const auto text = uiText (row.utf8);
+            const float lineHeight = row.height * 1.45f;
+            g.setFont (font);
+            g.drawSingleLineText (text, (int) left, (int) (y + font.getAscent()));
+
+            // The outlines sit within their advances: the ink starts at the pen and ends
+            // near the text's width (a glyph shifted or an advance lost would move it).
+            const auto columns = inkColumns (image, (int) (y * scale), (int) ((y + lineHeight) * scale));
+            const float textWidth = font.getStringWidthFloat (text);
+            EXPECT_FALSE (columns.isEmpty()) << row.utf8;
+            EXPECT_NEAR ((float) columns.getStart() / scale, left, 0.12f * row.height + 1.0f) << row.utf8;
+            EXPECT_NEAR ((float) columns.getEnd() / scale, left + textWidth, 0.2f * row.height + 1.0f) << row.utf8;
+            y += lineHeight;
+        }
+
+        const auto file = juce::File (VELTRANE_BINARY_DIR).getChildFile (serif ? "font-sheet-serif.png" : "font-sheet-sans.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (png.writeImageToStream (image, out));
+    }
+}

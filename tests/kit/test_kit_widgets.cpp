@@ -45,14 +45,14 @@ namespace
     }
 
     /** Leftmost and rightmost columns holding opaque pixels near a colour, or -1. */
-    std::pair<int, int> columnsOf (const juce::Image& img, juce::Colour c, int tolerance = 40)
+    std::pair<int, int> columnsOf (const juce::Image& img, juce::Colour c, int tolerance = 40, int minAlpha = 200)
     {
         int lo = -1, hi = -1;
         for (int x = 0; x < img.getWidth(); ++x)
             for (int y = 0; y < img.getHeight(); ++y)
             {
                 const auto p = img.getPixelAt (x, y);
-                if (distance (p, c) <= tolerance && p.getAlpha() > 200)
+                if (distance (p, c) <= tolerance && p.getAlpha() > minAlpha)
                 {
                     if (lo < 0) lo = x;
                     hi = x;
@@ -229,7 +229,8 @@ TEST_F (KitWidget, PanelTitleAndSignature)
     Mouse sm { signature };
     sm.click ({ 50.0f, 8.0f });
     EXPECT_EQ (clicks, 11);
-    const auto sig = columnsOf (paint (signature), theme.palette.muted, 30);
+    // The serif's hairlines at 11.7 units cover no pixel whole.
+    const auto sig = columnsOf (paint (signature), theme.palette.muted, 30, 100);
     ASSERT_GE (sig.first, 0);
     EXPECT_GT (sig.first, 20) << "right-aligned";
 }
