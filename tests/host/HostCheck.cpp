@@ -65,12 +65,13 @@ float normalise (Format format, const ParamDef& p, float plain)
     return hostsupport::normalised (format == Format::vst3, p.minimum, p.maximum, p.skew, plain);
 }
 
-juce::String expectedId (Format format, const ParamDef& p, const juce::String& uri)
+juce::String expectedId (Format format, const ParamDef& p)
 {
     // JUCE's VST3 wrapper numbers a parameter by the hash of its id, top bit cleared.
     if (format == Format::vst3)
         return juce::String ((juce::int64) ((juce::uint32) juce::String (p.id).hashCode() & 0x7fffffffu));
-    return "des:" + uri + ":" + p.id;
+    // JUCE's LV2 host names a control port's parameter by the port's symbol.
+    return juce::String ("sym:") + p.id;
 }
 
 juce::String idOf (juce::AudioProcessorParameter* p)
@@ -88,7 +89,6 @@ void pump (int milliseconds)
 struct Host
 {
     Format format;
-    juce::String uri;
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription description;
 
@@ -102,7 +102,7 @@ struct Host
 
     juce::AudioProcessorParameter* find (juce::AudioPluginInstance& p, const ParamDef& def) const
     {
-        const auto id = expectedId (format, def, uri);
+        const auto id = expectedId (format, def);
         for (auto* param : p.getParameters())
             if (idOf (param) == id)
                 return param;
@@ -185,7 +185,7 @@ void checkShape (Checks& c, Host& host, juce::AudioPluginInstance& p)
     for (const auto& def : params)
     {
         auto* param = host.find (p, def);
-        if (! c.expect (param != nullptr, juce::String ("parameter \"") + def.id + "\" with id " + expectedId (host.format, def, host.uri)))
+        if (! c.expect (param != nullptr, juce::String ("parameter \"") + def.id + "\" with id " + expectedId (host.format, def)))
             continue;
 
         const juce::String where = juce::String ("parameter \"") + def.id + "\"";
@@ -254,10 +254,9 @@ void checkTexts (Checks& c, Host& host, juce::AudioPluginInstance& p)
             c.expect (text.containsOnly ("-+.0123456789") && std::abs (text.getFloatValue() - k.plain) < 0.01f,
                       where + " is \"" + text + "\"");
         }
-        else if (def->maximum == 1.0f)
+        else
         {
-            // JUCE 7.0.5's LV2 metadata gives choice scale points normalised values while the range is
-            // 0..count-1, so only a two-way choice gets its labels right in an LV2 host.
+            // A choice's port carries the choice names as its scale points.
             c.expect (text == k.text, where + " is \"" + text + "\", expected \"" + k.text + "\"");
         }
     }
@@ -376,7 +375,6 @@ int run (Format format, const juce::String& location, const juce::String& uri)
     Checks c;
     Host host;
     host.format = format;
-    host.uri = uri;
     host.formats.addDefaultFormats();
 
     const bool vst3 = format == Format::vst3;

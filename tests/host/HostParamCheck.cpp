@@ -1,6 +1,6 @@
 // Loads the built plug-in through JUCE's own VST3 or LV2 hosting, lets it play and changes
-// "volume" and "fx" through the host's parameters while it plays (in LV2 these travel as
-// patch:Set messages of the plug-in's properties). Checks that the output is audible, finite
+// "volume" and "fx" through the host's parameters while it plays (in LV2 these are the
+// plug-in's control ports). Checks that the output is audible, finite
 // and unclipped throughout, that "volume" at -30 dB lowers it by at least 15 dB against the
 // stretches before and after, and that "fx" at 100 widens it (side against mid) by at least
 // 3 dB against fx 0 before and after.

@@ -1,7 +1,13 @@
 """Runs ardour_session.lua in Debian's headless DAW session tool (ardour7-lua, dummy backend)
 many times over, some side by side, each with a HOME of its own, and checks every run: it ends
 cleanly after all its steps, and its export is a float WAV of the whole range that is finite,
-within +-1, not silent and without a pattern that repeats with the host's block.
+within +-1, not silent and without a pattern that repeats with the host's block. The host
+must show every parameter at its default when the plug-in is inserted and, after the session
+is reopened in a new process, at the value it was set to. In LV2 the sessions alternate
+between two settings of all four parameters, and the exports must show the level and fx
+settings: the sessions at -30 dB at least 15 dB quieter, those at fx 100 at least 3 dB wider
+(side against mid) than those at fx 0 ("quality" drives only the picture, "chord density"
+the world's chord zones).
 
     ardour_session.py VST3 <veltrane.vst3>
     ardour_session.py LV2 <veltrane.lv2> <plug-in URI>
@@ -43,9 +49,16 @@ ATTEMPTS = 5
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_session.lua")
 PRESET_ID = "7c1e5a30-0b7d-4c55-9d1e-5e55a0f10a01"
 FORMAT_ID = "7c1e5a30-0b7d-4c55-9d1e-5e55a0f10a02"
-# Normalised values for the parameters the VST3 lists (the LV2's are patch properties, which
-# this host does not list).
-PARAMETERS = "chord density=0.714,fx=0.72,level=0.6"
+# The parameters by label, as the host holds them: normalised in VST3, plain values in LV2.
+VST3_DEFAULTS = {"chord density": 3 / 7, "fx": 0.35, "quality": 1.0, "level": (36 / 42) ** 1.6}
+VST3_SETTINGS = [{"chord density": 0.714, "fx": 0.72, "level": 0.6}]
+LV2_DEFAULTS = {"chord density": 3.0, "fx": 35.0, "quality": 1.0, "level": 0.0}
+LV2_SETTINGS = [{"chord density": 5.0, "fx": 100.0, "quality": 0.0, "level": -30.0},
+                {"chord density": 1.0, "fx": 0.0, "quality": 1.0, "level": 0.0}]
+# How far a value read back may lie from the one set (VST3 snaps a choice to its step).
+VALUE_TOLERANCE = 1e-3
+QUIET_DROP_DB = 15.0
+FX_WIDENING_DB = 3.0
 
 EXPORT_FORMAT = """<?xml version="1.0" encoding="UTF-8"?>
 <ExportFormatSpecification name="float wav" id="%s" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
@@ -130,6 +143,32 @@ def block_pattern(x):
             if float(np.median(column)) > 8.0 * overall and float(np.median(column)) > 1e-4:
                 return block, (phase + 1) % block
     return None
+
+
+def export_measures(path):
+    """(rms in dBFS, side against mid in dB) of an exported file."""
+    x = read_float_wav(path)[1].astype(np.float64)
+    rms = 10.0 * np.log10(max(float(np.mean(x ** 2)), 1e-30))
+    mid, side = x[:, 0] + x[:, 1], x[:, 0] - x[:, 1]
+    return rms, 10.0 * np.log10(max(float(np.sum(side ** 2)), 1e-30) / max(float(np.sum(mid ** 2)), 1e-30))
+
+
+def host_values(text, tag):
+    """The parameter values a stage printed under tag ("INITIAL", "SET", "GOT"), by label."""
+    values = {}
+    for line in text.splitlines():
+        if line.startswith(tag + " "):
+            label, value = line[len(tag) + 1:].rsplit(" ", 1)
+            values[label] = float(value)
+    return values
+
+
+def compare_values(what, found, wanted):
+    """What differs between the values the host shows and the wanted ones, or None."""
+    wrong = ["%s %s (expected %g)" % (label, found.get(label, "missing"), value)
+             for label, value in sorted(wanted.items())
+             if label not in found or abs(found[label] - value) > VALUE_TOLERANCE]
+    return "%s: %s" % (what, ", ".join(wrong)) if wrong else None
 
 
 def check_export(path):
@@ -219,14 +258,21 @@ def run_stage(env, work):
     return (int(code.group(1), 8) if code else -1), text
 
 
+def settings_for(vst3, index):
+    settings = VST3_SETTINGS if vst3 else LV2_SETTINGS
+    return settings[index % len(settings)]
+
+
 def run_session(index, vst3, bundle, plugin_id, root):
-    """One session; returns (index, failure or None, stages run again after a host fault)."""
+    """One session; returns (index, failure or None, stages run again after a host fault,
+    the export's measures or None)."""
     work = os.path.join(root, "run-%02d" % index)
     home = os.path.join(work, "home")
     os.makedirs(home)
     problem = prepare_home(home, vst3, bundle)
     if problem:
-        return index, problem, 0
+        return index, problem, 0, None
+    settings = settings_for(vst3, index)
 
     session = os.path.join(work, "session")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -234,10 +280,11 @@ def run_session(index, vst3, bundle, plugin_id, root):
                VELTRANE_SESSION_DIR=session, VELTRANE_FORMAT="VST3" if vst3 else "LV2",
                VELTRANE_PLUGIN=plugin_id, VELTRANE_SECONDS=str(SECONDS),
                VELTRANE_EXPORT_PRESET=PRESET_ID, VELTRANE_BLOCK=str(HOST_BLOCK),
-               VELTRANE_SET=PARAMETERS if vst3 else "")
+               VELTRANE_SET=",".join("%s=%r" % item for item in sorted(settings.items())))
     if not vst3:
         env["LV2_PATH"] = os.path.dirname(bundle)
     host_faults = 0
+    texts = {}
     for stage, last_step in (("make", "closed"), ("reopen", "done")):
         env["VELTRANE_STAGE"] = stage
         for attempt in range(ATTEMPTS):
@@ -247,21 +294,48 @@ def run_session(index, vst3, bundle, plugin_id, root):
             steps = [line[5:] for line in text.splitlines() if line.startswith("STEP ")]
             last = steps[-1] if steps else "nothing"
             if status == 0 and last == last_step and "Sanitizer" not in text:
+                texts[stage] = text
                 break
             if status is None:
-                return index, "%s: hung after step \"%s\":\n%s" % (stage, last, text[-3000:]), host_faults
+                return index, "%s: hung after step \"%s\":\n%s" % (stage, last, text[-3000:]), host_faults, None
             host_fault = any(fault in text for fault in HOST_FAULTS) or (
                 last == "saved" and status == -1 and any(check in text for check in HEAP_CHECKS))
             if status != 0 and host_fault and attempt + 1 < ATTEMPTS:
                 host_faults += 1
                 continue
             return index, "%s: ended with status %d after step \"%s\":\n%s" % (
-                stage, status, last, text[-4000:]), host_faults
+                stage, status, last, text[-4000:]), host_faults, None
+
+    values = [("shown at insertion", host_values(texts["make"], "INITIAL"), VST3_DEFAULTS if vst3 else LV2_DEFAULTS),
+              ("set", host_values(texts["make"], "SET"), settings),
+              ("shown after reopening", host_values(texts["reopen"], "GOT"), settings)]
+    for what, found, wanted in values:
+        problem = compare_values(what, found, wanted)
+        if problem:
+            return index, problem, host_faults, None
 
     exports = glob.glob(os.path.join(session, "export", "*.wav"))
     if len(exports) != 1:
-        return index, "%d exported files" % len(exports), host_faults
-    return index, check_export(exports[0]), host_faults
+        return index, "%d exported files" % len(exports), host_faults, None
+    problem = check_export(exports[0])
+    return index, problem, host_faults, None if problem else export_measures(exports[0])
+
+
+def check_settings_heard(measures):
+    """In LV2, what the exports of the two settings fail to show, as a list of problems."""
+    def of(key, value):
+        found = [m for i, m in measures.items() if LV2_SETTINGS[i % len(LV2_SETTINGS)][key] == value]
+        return float(np.median([m[0] for m in found])), float(np.median([m[1] for m in found]))
+    problems = []
+    quiet, loud = of("level", -30.0)[0], of("level", 0.0)[0]
+    print("level -30 dB: median %.1f dBFS; 0 dB: %.1f dBFS" % (quiet, loud))
+    if quiet > loud - QUIET_DROP_DB:
+        problems.append("level -30 dB is only %.1f dB quieter than 0 dB" % (loud - quiet))
+    wet, dry = of("fx", 100.0)[1], of("fx", 0.0)[1]
+    print("fx 100: median side/mid %.1f dB; fx 0: %.1f dB" % (wet, dry))
+    if wet < dry + FX_WIDENING_DB:
+        problems.append("fx 100 is only %.1f dB wider than fx 0" % (wet - dry))
+    return problems
 
 
 def main():
@@ -283,17 +357,24 @@ def main():
     started = time.monotonic()
     failures = []
     retried = 0
+    measures = {}
     try:
         with ThreadPoolExecutor(max_workers=parallel) as pool:
-            for index, failure, host_faults in pool.map(lambda i: run_session(i, vst3, bundle, plugin_id, root),
-                                                        range(runs)):
-                print("run %2d: %s%s" % (index, "ok" if failure is None else "FAIL",
-                                         " (%d host faults run again)" % host_faults if host_faults else ""))
+            for index, failure, host_faults, measured in pool.map(
+                    lambda i: run_session(i, vst3, bundle, plugin_id, root), range(runs)):
+                print("run %2d: %s%s%s" % (index, "ok" if failure is None else "FAIL",
+                                           " (%d host faults run again)" % host_faults if host_faults else "",
+                                           ", %.1f dBFS, side/mid %.1f dB" % measured if measured else ""))
                 retried += host_faults
                 if failure is not None:
                     failures.append("run %d: %s" % (index, failure))
+                else:
+                    measures[index] = measured
     finally:
         shutil.rmtree(root, ignore_errors=True)
+
+    if not vst3 and not failures:
+        failures += check_settings_heard(measures)
 
     for failure in failures:
         print("FAIL: " + failure)

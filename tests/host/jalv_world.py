@@ -1,15 +1,13 @@
 #!/usr/bin/python3
 """Runs the LV2 bundle in jalv on a JACK server of its own (dummy driver), records its audio
 through libjack with no input at all, and checks that the world plays: the output is not
-silent, its level is sane, and no sample is clipped or non-finite. Then the host changes the
-"volume" and "fx" parameters while it plays, and each change must show in the recording.
-
-jalv 1.6's "set" command reaches control ports only, and the plug-in's parameters are LV2
-properties; jalv's "-c" does write a patch:Set for them, but without a plug-in UI jalv never
-passes it to the plug-in's input (its first run holds only the transport position). So the
-changes go in as presets of the plug-in's own state (jalv's "preset" command, lilv's state
-restore), written here with the parameter tree the processor saves.
-Parameter changes as patch:Set messages are checked in JUCE's LV2 host (HostParamCheck.cpp).
+silent, its level is sane, and no sample is clipped or non-finite. Then jalv's own console
+command "set" changes the "volume" and "fx" parameters (the plug-in's control ports) while it
+plays, and each change must show in the recording; a preset of the plug-in's own state
+(jalv's "preset" command, lilv's state restore, written here with the parameter tree the
+processor saves) must change it too. jalv must list every parameter under its symbol with
+its default at the start and with the value it was set to at the end ("chord density" and
+"quality" are set as well; they do not change the sound at once).
 
 usage: jalv_world.py <veltrane.lv2> <plug-in URI>
 
@@ -20,6 +18,7 @@ import array
 import ctypes
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -201,6 +200,7 @@ class Instance:
         os.makedirs(home)
         procs.env["HOME"] = home      # each instance its own world folder and world lock
         self.recorder = recorder
+        self.procs = procs
         self.jalv = procs.start(name, ["jalv", "-x", "-n", name] + extra_args + [uri], stdin=subprocess.PIPE)
         self.watched = watched + [self.jalv]
         outputs = [name + ":audio_out_1", name + ":audio_out_2"]
@@ -244,6 +244,28 @@ class Instance:
             raise Failure("%s ended with status %d" % (self.jalv.log_name, self.jalv.returncode))
 
 
+def listed_controls(log):
+    """The last value jalv printed for each control ("symbol = value" lines, prompts removed)."""
+    values = {}
+    for line in log.replace("> ", "\n").splitlines():
+        match = re.match(r"^\s*([A-Za-z_][A-Za-z0-9_]*) = (-?[0-9.]+)\s*$", line)
+        if match:
+            values[match.group(1)] = float(match.group(2))
+    return values
+
+
+def first_listing(log):
+    """The values of jalv's first "controls" answer: the lines before the first prompt."""
+    return listed_controls(log.split("> ", 1)[0])
+
+
+def expect_controls(found, wanted, when):
+    wrong = ["%s %s (expected %g)" % (name, found.get(name, "missing"), value)
+             for name, value in sorted(wanted.items()) if found.get(name) != value]
+    if wrong:
+        raise Failure("jalv lists the parameters %s as: %s" % (when, ", ".join(wrong)))
+
+
 def quieter(quiet, louder, what):
     if quiet.rms_db > min(m.rms_db for m in louder) - QUIET_DROP_DB:
         raise Failure("%s did not lower the output by %g dB: %s, against %s"
@@ -273,19 +295,30 @@ def run(uri, procs, control, clients, token, folder):
     first = Instance(procs, control, recorder, names["inst"], uri, os.path.join(folder, "home1"), [], [jackd])
     first.record("start", START_SECONDS)
     base = first.record_at("base", START_SECONDS, BASE_SECONDS)
-    first.command("preset " + presets["quiet"])
+    first.command("set volume %g" % QUIET_DB)
     quiet = first.record("quiet", LEVEL_SECONDS, LEVEL_SETTLE, audible=False)
-    first.command("preset " + presets["loud"])
+    first.command("set volume 0")
     loud = first.record("loud", LEVEL_SECONDS, LEVEL_SETTLE)
-    first.command("preset " + presets["dry"])
+    first.command("set fx 0")
     dry = first.record("fx 0", FX_SECONDS, FX_SETTLE)
-    first.command("preset " + presets["wet"])
+    first.command("set fx 100")
     wet = first.record("fx 100", FX_SECONDS, FX_SETTLE)
     first.command("preset " + presets["dry"])
-    dry2 = first.record("fx 0 again", FX_SECONDS, FX_SETTLE)
+    dry2 = first.record("fx 0 by preset", FX_SECONDS, FX_SETTLE)
+    first.command("preset " + presets["quiet"])
+    quiet2 = first.record("quiet by preset", LEVEL_SECONDS, LEVEL_SETTLE, audible=False)
+    first.command("set density 6")
+    first.command("set quality 0")
+    first.command("controls")
     first.finish()
     level_drop = quieter(quiet, [base, loud], "\"volume\" at %g dB" % QUIET_DB)
+    quieter(quiet2, [loud, dry2], "a preset with \"volume\" at %g dB" % QUIET_DB)
     widening = wider(wet, [dry, dry2], "\"fx\" at 100")
+
+    log = procs.log(first.jalv)
+    expect_controls(first_listing(log), {"density": 3, "fx": 35, "quality": 1, "volume": 0}, "at the start")
+    # The presets change the plug-in's state, not jalv's ports.
+    expect_controls(listed_controls(log), {"density": 6, "fx": 100, "quality": 0, "volume": 0}, "at the end")
 
     recorder.close()
     print("jalv: the world plays; \"volume\" at %g dB lowers it by %.1f dB; \"fx\" at 100 widens it by %.1f dB over 0"

@@ -1,14 +1,13 @@
 #!/usr/bin/python3
-"""Runs lv2_validate on every .ttl file of the LV2 bundle and fails on any complaint that the
-allowlist does not name. lv2_validate's exit status says nothing reliable, so its output is
-parsed: every line must be a complaint, a summary, or a skipped file outside the bundle.
+"""Runs lv2_validate on every .ttl file of the LV2 bundle and fails on any complaint, error or
+warning. lv2_validate's exit status says nothing reliable, so its output is parsed: every line
+must be a complaint, a summary, or a skipped file outside the bundle. Then lilv must read the
+maintainer's mail as a mailto: IRI.
 
-usage: lv2_validate_check.py <veltrane.lv2> <plug-in URI> <allowlist>
+usage: lv2_validate_check.py <veltrane.lv2> <plug-in URI>
 
-Complaints are compared after normalising: the plug-in URI reads PLUGIN, the bundle path
-BUNDLE and every blank node _:b. The allowlist holds one normalised complaint per line
-("error: message | subject | predicate | object"); each entry must match exactly one
-complaint, so an entry that no longer matches fails too.
+Complaints are shown normalised: the plug-in URI reads PLUGIN, the bundle path BUNDLE and
+every blank node _:b.
 """
 
 import collections
@@ -65,17 +64,22 @@ def parse(output, bundle, uri):
     return [" | ".join(c) for c in complaints], summary, unexpected
 
 
-def read_allowlist(path):
-    entries = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith("#"):
-                entries.append(line)
-    return entries
+def maintainer_mail(bundle, uri):
+    """The maintainer's mail as lilv reads it (lv2info's "Author Email"), or an error text."""
+    env = dict(os.environ, LV2_PATH=os.path.dirname(bundle))
+    try:
+        result = subprocess.run(["lv2info", uri], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, timeout=TIMEOUT_SECONDS, env=env)
+    except (FileNotFoundError, subprocess.TimeoutExpired) as error:
+        return None, "lv2info did not run: %s" % error
+    text = result.stdout.decode("utf-8", "replace")
+    found = re.search(r"(?m)^\s*Author Email:\s*(\S+)\s*$", text)
+    if found is None:
+        return None, "lv2info shows no author email:\n" + text[-2000:]
+    return found.group(1), None
 
 
-def check(bundle, uri, allowlist):
+def check(bundle, uri):
     """Returns the list of problems found in this bundle; empty when it passes."""
     ttl_files = sorted(glob.glob(os.path.join(bundle, "*.ttl")))
     names = [os.path.basename(f) for f in ttl_files]
@@ -100,25 +104,25 @@ def check(bundle, uri, allowlist):
     elif summary is not None and summary != errors:
         problems.append("lv2_validate counts %d errors, %d were read" % (summary, errors))
 
-    left = collections.Counter(complaints)
-    left.subtract(collections.Counter(allowlist))
-    for complaint, count in sorted(left.items()):
-        if count > 0:
-            problems.append("complaint not in the allowlist (%dx): %s" % (count, complaint))
-        elif count < 0:
-            problems.append("allowlist entry that matches nothing (%dx): %s" % (-count, complaint))
+    for complaint, count in sorted(collections.Counter(complaints).items()):
+        problems.append("lv2_validate complains (%dx): %s" % (count, complaint))
     return problems
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     bundle = os.path.realpath(sys.argv[1])
-    uri, allowlist_path = sys.argv[2], sys.argv[3]
-    allowlist = read_allowlist(allowlist_path)
+    uri = sys.argv[2]
 
-    problems = check(bundle, uri, allowlist)
+    problems = check(bundle, uri)
+
+    mail, error = maintainer_mail(bundle, uri)
+    if error:
+        problems.append(error)
+    elif not re.match(r"^mailto:[^@/\s]+@[^@/\s]+$", mail):
+        problems.append("the maintainer's mail is not a mailto: IRI: " + mail)
 
     # The check must notice a fault: a copy of the metadata with one bad statement must fail it.
     scratch = tempfile.mkdtemp(prefix="veltrane-lv2-validate-")
@@ -129,7 +133,7 @@ def main():
             shutil.copy(f, copy)
         with open(os.path.join(copy, "dsp.ttl"), "a", encoding="utf-8") as f:
             f.write('\n<%s> <http://lv2plug.in/ns/lv2core#minorVersion> "one" .\n' % uri)
-        if not any("not in the allowlist" in p for p in check(copy, uri, allowlist)):
+        if not any("lv2_validate complains" in p for p in check(copy, uri)):
             problems.append("a bad statement added to dsp.ttl went unnoticed")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
@@ -141,8 +145,8 @@ def main():
         print("---- lv2_validate output ----")
         print(output or "")
         return 1
-    print("lv2_validate: %d files, only the %d allowed complaints" %
-          (len(glob.glob(os.path.join(bundle, "*.ttl"))), len(allowlist)))
+    print("lv2_validate: %d files, no complaint; maintainer %s" %
+          (len(glob.glob(os.path.join(bundle, "*.ttl"))), mail))
     return 0
 
 
