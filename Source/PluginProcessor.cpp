@@ -3,6 +3,7 @@
 
 #include "AppFolders.h"
 #include "SoundPack.h"
+#include "kit/Utf8Check.h"
 #include "kit/XmlCheck.h"
 
 #include <algorithm>
@@ -193,8 +194,16 @@ void SkerrowsProcessor::applyPaletteText (const juce::String& text)
 juce::String SkerrowsProcessor::textFromFileBytes (const void* data, size_t size)
 {
     // JUCE reads one byte past the end of a text that is a byte-order mark and nothing else,
-    // so the bytes are copied with a zero after them.
+    // so the bytes are copied with a zero after them. UTF-8 that is not well formed reads as
+    // no text (JUCE's strings overrun their storage on overlong forms).
     if (data == nullptr || size == 0 || size > (size_t) maxTextFileSize)
+        return {};
+
+    const auto* raw = static_cast<const unsigned char*> (data);
+    const bool utf16 = size >= 2 && ((raw[0] == 0xff && raw[1] == 0xfe) || (raw[0] == 0xfe && raw[1] == 0xff));
+    const size_t bom = size >= 3 && raw[0] == 0xef && raw[1] == 0xbb && raw[2] == 0xbf ? 3 : 0;
+
+    if (! utf16 && ! ombry::isWellFormedUtf8 (static_cast<const char*> (data) + bom, size - bom))
         return {};
 
     juce::MemoryBlock bytes (data, size);
@@ -324,7 +333,7 @@ void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto* bytes = static_cast<const char*> (data);
         const auto declared = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto length = std::min ((size_t) sizeInBytes - 8, declared);
-        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, (int) length)
+        if (! ombry::isWellFormedUtf8 (bytes + 8, length)
             || ! ombry::xmlIsSafeToParse (std::string_view (bytes + 8, length), maxStateDepth, maxStateTags))
             return;
     }

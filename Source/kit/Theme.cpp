@@ -1,5 +1,6 @@
 #include "kit/Theme.h"
 
+#include "kit/Utf8Check.h"
 #include "kit/XmlCheck.h"
 
 #include <cstring>
@@ -43,7 +44,7 @@ namespace
         if (size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
             return false;
 
-        return juce::CharPointer_UTF8::isValidString (data, (int) size)
+        return isWellFormedUtf8 (data, size)
                && xmlIsSafeToParse (std::string_view (data, size), Theme::maxSettingsDepth, Theme::maxSettingsTags);
     }
 }

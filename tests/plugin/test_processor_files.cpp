@@ -69,7 +69,8 @@ TEST (ProcessorFiles, HintsTable)
 }
 
 // Byte for byte, with the marks JUCE reads: a file that is only a UTF-8 mark is empty text
-// (JUCE alone would read a byte past it).
+// (JUCE alone would read a byte past it); UTF-8 that is not well formed is no text (JUCE's
+// strings overrun their storage on overlong forms).
 TEST (ProcessorFiles, HintsFilesWithByteOrderMarks)
 {
     struct Case { const char* name; std::string bytes; int expected; };
@@ -78,6 +79,9 @@ TEST (ProcessorFiles, HintsFilesWithByteOrderMarks)
         { "a UTF-8 mark and 5", "\xef\xbb\xbf" "5", 5 },
         { "UTF-16 little-endian 9", std::string ("\xff\xfe" "9\0", 4), 9 },
         { "UTF-16 big-endian 3", std::string ("\xfe\xff\0" "3", 4), 3 },
+        { "overlong line feeds around 7", "\xc0\x8a\xc0\x8a" "7" "\xc0\x8a", 0 },
+        { "a UTF-8 mark and an overlong 7", "\xef\xbb\xbf" "\xe0\x80\xb7", 0 },
+        { "a surrogate before 4", "\xed\xa0\x80" "4", 0 },
     };
 
     for (const auto& c : cases)

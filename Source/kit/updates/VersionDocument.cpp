@@ -1,5 +1,7 @@
 #include "kit/updates/VersionDocument.h"
 
+#include "kit/Utf8Check.h"
+
 #include <climits>
 
 namespace ombry
@@ -101,7 +103,7 @@ bool jsonNumbersFit (const char* utf8)
 juce::var parseJsonObject (const char* data, size_t size, int maxDepth)
 {
     if (data == nullptr || size == 0 || size > (size_t) INT_MAX
-        || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+        || ! isWellFormedUtf8 (data, size))
         return {};
 
     const auto text = juce::String::fromUTF8 (data, (int) size);
