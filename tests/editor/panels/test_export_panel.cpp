@@ -358,3 +358,52 @@ TEST_F (ExportSave, TheOpenPanelFollowsTheGrowingRecord)
         tick();
     EXPECT_EQ (p.summary, "1 notes over 0 min 2 s, in 1 track") << "refreshed on the 30th tick";
 }
+
+TEST (ExportRoll, NotesInTheirLayerInkOrTealAndAnEmptyRollHasNone)
+{
+    ombry::ui::Theme theme;
+    theme.initialise();
+    SkerrowsEditor::ExportPanel::Roll roll (theme);
+    roll.setSize (146, 38);
+
+    // Pixels of the picture, painted at twice the size, close to a colour.
+    const auto pixelsNear = [&roll] (juce::Colour c)
+    {
+        juce::Image image (juce::Image::ARGB, 292, 76, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            roll.paint (g);
+        }
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (std::abs (p.getRed() - c.getRed()) + std::abs (p.getGreen() - c.getGreen())
+                        + std::abs (p.getBlue() - c.getBlue()) < 12)
+                    ++n;
+            }
+        return n;
+    };
+    const auto teal = theme.palette.focusOutline;
+
+    for (int ch = 0; ch < 7; ++ch)
+        EXPECT_EQ (pixelsNear (SkerrowsEditor::ExportPanel::Roll::layerInk (ch)), 0) << "empty roll, layer " << ch;
+    EXPECT_EQ (pixelsNear (teal), 0) << "empty roll";
+
+    roll.first = 0.0;
+    roll.last = 70.0;
+    for (int ch = 0; ch < 7; ++ch)
+        roll.notes.push_back (note (ch * 10.0, ch * 10.0 + 8.0, 48 + ch * 5, ch));
+
+    roll.perLayer = true;
+    for (int ch = 0; ch < 7; ++ch)
+        EXPECT_GT (pixelsNear (SkerrowsEditor::ExportPanel::Roll::layerInk (ch)), 20) << "layer " << ch;
+    EXPECT_EQ (pixelsNear (teal), 0);
+
+    roll.perLayer = false;
+    EXPECT_GT (pixelsNear (teal), 7 * 20);
+    for (int ch = 0; ch < 7; ++ch)
+        EXPECT_EQ (pixelsNear (SkerrowsEditor::ExportPanel::Roll::layerInk (ch)), 0) << "one track, layer " << ch;
+}
