@@ -4,6 +4,7 @@
 #include "editor/header/HeaderMenu.h"
 #include "editor/midi/DragFiles.h"
 #include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/ExportPanel.h"
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
 #include "editor/panels/FoundPanel.h"
@@ -142,17 +143,11 @@ void SkerrowsEditor::buildChildren()
     r.addAndMakeVisible (*gameArea);
     gameArea->setBounds (gameAreaBounds());
 
-    const auto addPanel = [&r] (std::unique_ptr<juce::Component>& panel, juce::Rectangle<int> bounds)
-    {
-        panel = std::make_unique<juce::Component>();
-        r.addChildComponent (*panel);
-        panel->setBounds (bounds);
-    };
     menuPanel = std::make_unique<MenuPanel> (theme, processor.apvts);
     r.addChildComponent (*menuPanel);
     menuPanel->setBounds (342, 48, MenuPanel::width, MenuPanel::height);
     menuPanel->foundButton.onClick = [this] { openFoundPanel(); };
-    menuPanel->exportButton.onClick = [this] { openOverlay (*exportPanel); };
+    menuPanel->exportButton.onClick = [this] { openExportPanel(); };
     menuPanel->saveButton.onClick = [this] { saveGame(); };
     menuPanel->loadButton.onClick = [this] { loadGame(); };
     menuPanel->newWorldButton.onClick = [this] { newWorld(); };
@@ -182,7 +177,26 @@ void SkerrowsEditor::buildChildren()
         hideFound();
     };
 
-    addPanel (exportPanel, centredOnGameArea (320, 246));
+    exportPanel = std::make_unique<ExportPanel> (theme, game, processor.hostTempo);
+    exportPanel->playedNotes = [this] { return processor.game->copyPlayed(); };
+    exportPanel->runFileChooser = [this] (juce::FileChooser& chooser, int chooserFlags, std::function<void (const juce::File&)> done)
+    {
+        runFileChooser (chooser, chooserFlags, std::move (done));
+    };
+    exportPanel->askReplace = [this] (const juce::File& existing, std::function<void()> write)
+    {
+        confirmPanel->askReplace ("save mid", existing, std::move (write));
+        updatePanelOpen();
+    };
+    exportPanel->closeButton.onClick = [this]
+    {
+        exportPanel->setVisible (false);
+        updatePanelOpen();
+    };
+    onExportRefresh = [this] { exportPanel->refresh(); };
+    exportPanel->refresh();
+    r.addChildComponent (*exportPanel);
+    exportPanel->setBounds (centredOnGameArea (ExportPanel::width, ExportPanel::height));
 
     mapPanel = std::make_unique<MapPanel> (theme);
     r.addChildComponent (*mapPanel);

@@ -39,6 +39,7 @@ public:
     class MapPanel;
     class SoundPanel;
     class FoundPanel;
+    class ExportPanel;
 
     explicit SkerrowsEditor (SkerrowsProcessor&);
     ~SkerrowsEditor() override;
@@ -63,6 +64,8 @@ public:
     /** Opens the kept-things or export panel: hides the other overlay panels and the menu
         panel, ends the gesture, shows the panel on top and sets panelOpen. */
     void openOverlay (juce::Component& panel);
+    /** The menu's "export midi": the export panel refreshed and opened over the others. */
+    void openExportPanel();
     /** The found button's action: the kept-things panel opened on the newest thing. */
     void openFoundPanel();
     /** Shows the confirmation card over whatever is shown. */
@@ -137,11 +140,9 @@ public:
     std::unique_ptr<ombry::ui::SmallButton> pauseButton;
     std::unique_ptr<GameArea> gameArea;
     std::unique_ptr<ChordHandle> chordHandle;
-    // The export panel is a placeholder at its bounds until its own class takes this place;
-    // the shell's rules already act on its visibility.
     std::unique_ptr<MenuPanel> menuPanel;
     std::unique_ptr<FoundPanel> foundPanel;
-    std::unique_ptr<juce::Component> exportPanel;
+    std::unique_ptr<ExportPanel> exportPanel;
     std::unique_ptr<ConfirmPanel> confirmPanel;
     std::unique_ptr<MapPanel> mapPanel;
     std::atomic<bool> mapShown { false };
@@ -171,7 +172,7 @@ public:
     /** Indices of the found things ordered by (found order, index); the kept-things panel reads them. */
     std::array<int, 100> keptThings {};
     int keptCount = 0;
-    /** Called on every 30th visible export tick. */
+    /** Called on every 30th visible export tick; refreshes the export panel. */
     std::function<void()> onExportRefresh;
 
 private:

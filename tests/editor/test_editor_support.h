@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
 #include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/ExportPanel.h"
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
 #include "editor/panels/FoundPanel.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace editortest
 {
@@ -46,5 +48,22 @@ struct EditorFixture : ::testing::Test
 
     juce::File hintsFile() const { return processor.worldFolder().getChildFile ("hints.txt"); }
 };
+
+/** Appends the notes to the game's note record as the audio thread writes it. */
+inline void recordNotes (skerrows::Game& game, const std::vector<skerrows::PlayedNoteCopy>& notes)
+{
+    for (const auto& n : notes)
+    {
+        const auto i = game.playedCount.load();
+        auto& r = game.played[(size_t) (i % skerrows::playedRingSize)];
+        r.start.store (n.start);
+        r.end.store (n.end);
+        r.note.store ((std::uint8_t) n.note);
+        r.velocity.store ((std::uint8_t) n.velocity);
+        r.channel.store ((std::uint8_t) n.channel);
+        r.program.store ((std::uint8_t) n.program);
+        game.playedCount.store (i + 1);
+    }
+}
 
 } // namespace editortest

@@ -196,3 +196,51 @@ TEST_F (EditorWindow, MenuAndMapOnScreen)
     EXPECT_TRUE (near (map.getPixelAt (at (120), at (470)), editor->theme.palette.panel, 3));
     EXPECT_FALSE (editor->menuPanel->isVisible()) << "the map hid the menu";
 }
+
+TEST_F (EditorWindow, ExportPanelWithAFilledRecord)
+{
+    openOnScreen();
+
+    // Four minutes of notes on all seven layers, the last ones still sounding.
+    std::vector<skerrows::PlayedNoteCopy> notes;
+    const int lows[7] = { 45, 62, 72, 57, 67, 79, 52 };
+    for (int i = 0; i < 168; ++i)
+    {
+        skerrows::PlayedNoteCopy n;
+        n.channel = i % 7;
+        n.start = 20.0 + i * 1.4;
+        n.end = i > 160 ? -1.0 : n.start + 0.6 + (i % 5) * 0.9;
+        n.note = lows[n.channel] + (i * 5) % 12;
+        n.velocity = 70 + i % 40;
+        n.program = i % 16;
+        notes.push_back (n);
+    }
+    editortest::recordNotes (game(), notes);
+    game().gameTime.store (260.0);
+    processor.hostTempo.store (96.0);
+
+    editor->openExportPanel();
+    auto& panel = *editor->exportPanel;
+    EXPECT_EQ (panel.summary, "168 notes over 4 min 0 s, in 7 tracks");
+
+    // The roll on the screen: the panel at (120, 159), the roll at (166, 164, 146, 38) inside it.
+    const auto at = [] (int design) { return design * 700 / 560; };
+    const auto rollArea = juce::Rectangle<int> (at (286), at (323), at (146), at (38));
+    const auto notePixels = [&rollArea] (const juce::Image& image, juce::Colour well)
+    {
+        int n = 0;
+        for (int y = rollArea.getY() + 3; y < rollArea.getBottom() - 3; ++y)
+            for (int x = rollArea.getX() + 3; x < rollArea.getRight() - 3; ++x)
+                if (! near (image.getPixelAt (x, y), well, 40))
+                    ++n;
+        return n;
+    };
+
+    juce::Image light, dark;
+    settleAndShoot ("export-panel-light.png", light);
+    EXPECT_GT (notePixels (light, editor->theme.palette.well), 250) << "the roll shows the notes";
+    editor->switchLightDark();
+    settleAndShoot ("export-panel-dark.png", dark);
+    EXPECT_GT (notePixels (dark, editor->theme.palette.well), 250) << "the roll shows the notes";
+    EXPECT_TRUE (panel.isVisible());
+}

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/ExportPanel.h"
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
 #include "editor/header/HeaderMenu.h"

@@ -34,7 +34,8 @@ bool ChordHandle::dragFileOut (const juce::File& f, juce::Component& source, std
     return juce::DragAndDropContainer::performExternalDragDropOfFiles ({ item }, false, &source, std::move (ended));
 }
 
-void ChordHandle::mouseDrag (const juce::MouseEvent& e)
+void ChordHandle::dragOnce (juce::Component& source, const juce::MouseEvent& e,
+                            const std::function<juce::File()>& file, bool& dragging)
 {
     if (dragging || e.getDistanceFromDragStart() <= 3 || ! file)
         return;
@@ -44,19 +45,26 @@ void ChordHandle::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragging = true;
-    repaint();
-    const bool started = dragFileOut (f, *this, [safe = juce::Component::SafePointer<ChordHandle> (this)] {
+    source.repaint();
+    // The flag belongs to the source, so it is touched only while the source still exists.
+    const bool started = dragFileOut (f, source, [safe = juce::Component::SafePointer<juce::Component> (&source),
+                                                  flag = &dragging] {
         if (safe != nullptr)
         {
-            safe->dragging = false;
+            *flag = false;
             safe->repaint();
         }
     });
     if (! started)
     {
         dragging = false;
-        repaint();
+        source.repaint();
     }
+}
+
+void ChordHandle::mouseDrag (const juce::MouseEvent& e)
+{
+    dragOnce (*this, e, file, dragging);
 }
 
 void ChordHandle::mouseUp (const juce::MouseEvent&)

@@ -33,6 +33,12 @@ public:
         runs when the drag ends. False when no drag started. */
     static bool dragFileOut (const juce::File& f, juce::Component& source, std::function<void()> ended);
 
+    /** The drag gesture of a file source: once the mouse is more than 3 pixels (rounded) from
+        where it was pressed and no drag runs, asks file for the file and drags it out; dragging
+        is set, with a repaint, until the drag ends. An empty or missing file starts nothing. */
+    static void dragOnce (juce::Component& source, const juce::MouseEvent& e,
+                          const std::function<juce::File()>& file, bool& dragging);
+
 private:
     ombry::ui::Theme* theme;
     const juce::String* chordText;

@@ -25,11 +25,6 @@ struct Ev
     std::int32_t length;
 };
 
-double fileTempo (double tempo) noexcept
-{
-    return tempo > 20.0 && tempo < 400.0 ? tempo : 120.0;
-}
-
 std::int64_t toTick (double ticks) noexcept
 {
     return std::clamp ((std::int64_t) std::round (std::clamp (ticks, 0.0, (double) maxTick)),
@@ -70,6 +65,25 @@ void appendChunk (std::vector<std::uint8_t>& file, const std::vector<std::uint8_
 
 } // namespace
 
+double fileTempo (double tempo) noexcept
+{
+    return tempo > 20.0 && tempo < 400.0 ? tempo : 120.0;
+}
+
+double exportEnd (const PlayedNoteCopy& n, double now) noexcept
+{
+    return (n.end < 0.0 || n.end > now) ? now : n.end;
+}
+
+bool exportTakes (const PlayedNoteCopy& n, double now, double ws, std::int32_t layers) noexcept
+{
+    if (n.channel < 0 || n.channel >= numLayers || (layers & (1 << n.channel)) == 0)
+        return false;
+    if (! std::isfinite (n.start) || n.start < 0.0 || ! std::isfinite (n.end))
+        return false;
+    return n.start <= now && exportEnd (n, now) > ws;
+}
+
 void appendVariableLength (std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     value = std::min (value, (std::uint32_t) maxTick);
@@ -98,15 +112,8 @@ MidiExport buildMidiFile (const std::vector<PlayedNoteCopy>& notes, double now, 
     const double tps = bpm * ticksPerQuarter / 60.0;
     const double ws = now - window;
 
-    const auto takes = [&] (const PlayedNoteCopy& n) {
-        if (n.channel < 0 || n.channel >= numLayers || (layers & (1 << n.channel)) == 0)
-            return false;
-        if (! std::isfinite (n.start) || n.start < 0.0 || ! std::isfinite (n.end))
-            return false;
-        const double end = (n.end < 0.0 || n.end > now) ? now : n.end;
-        return n.start <= now && end > ws;
-    };
-    const auto endOf = [now] (const PlayedNoteCopy& n) { return (n.end < 0.0 || n.end > now) ? now : n.end; };
+    const auto takes = [&] (const PlayedNoteCopy& n) { return exportTakes (n, now, ws, layers); };
+    const auto endOf = [now] (const PlayedNoteCopy& n) { return exportEnd (n, now); };
 
     double t0 = now, last = ws;
     bool any = false;

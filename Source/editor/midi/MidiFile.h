@@ -31,6 +31,16 @@ struct MidiExport
 MidiExport buildMidiFile (const std::vector<PlayedNoteCopy>& notes, double now, double window,
                           std::int32_t layers, bool perLayer, double tempo);
 
+/** The tempo a file is written at: the tempo inside 20..400 BPM (exclusive), else 120. */
+double fileTempo (double tempo) noexcept;
+
+/** Where a note taken into an export ends: at now while it is open or when it ends later. */
+double exportEnd (const PlayedNoteCopy& n, double now) noexcept;
+
+/** Whether buildMidiFile takes the note into the window that starts at ws and ends at now:
+    a valid note of a selected layer that starts by now and ends after ws. */
+bool exportTakes (const PlayedNoteCopy& n, double now, double ws, std::int32_t layers) noexcept;
+
 /** The one-bar chord file the chord handle drags: the pad notes (at most the first six) held
     for a bar of 4 beats at the tempo (2 s outside 20..400 BPM), velocity 80 on layer 0 with
     the program, in one track. Empty when there are no notes. */

@@ -47,6 +47,12 @@ void SkerrowsEditor::ConfirmPanel::ask (const juce::String& newTitle, const juce
     repaint();
 }
 
+void SkerrowsEditor::ConfirmPanel::askReplace (const juce::String& newTitle, const juce::File& file,
+                                               std::function<void()> action)
+{
+    ask (newTitle, "\"" + file.getFileName() + "\" is there already. replace it?", "replace", std::move (action));
+}
+
 void SkerrowsEditor::ConfirmPanel::resized()
 {
     card.setBounds (getLocalBounds());

@@ -25,6 +25,10 @@ public:
     void ask (const juce::String& title, const juce::String& message, const juce::String& confirmLabel,
               std::function<void()> action);
 
+    /** Asks whether the existing file, named in the question, may be replaced; the action
+        runs on "replace". */
+    void askReplace (const juce::String& title, const juce::File& file, std::function<void()> action);
+
     void resized() override;
     void paintOverChildren (juce::Graphics&) override;
 

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/ExportPanel.h"
 #include "editor/panels/FoundPanel.h"
 #include "editor/panels/MenuPanel.h"
 
@@ -51,8 +52,7 @@ void SkerrowsEditor::takeSaveResult (const juce::File& chosen)
     if (target.isDirectory())
         return;
 
-    confirmPanel->ask ("save this world", "\"" + target.getFileName() + "\" is there already. replace it?", "replace",
-                       [this, target] { processor.saveWorldTo (target); });
+    confirmPanel->askReplace ("save this world", target, [this, target] { processor.saveWorldTo (target); });
     updatePanelOpen();
 }
 

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/panels/ConfirmPanel.h"
+#include "editor/panels/ExportPanel.h"
 #include "editor/panels/MapPanel.h"
 #include "editor/panels/MenuPanel.h"
 #include "editor/panels/FoundPanel.h"
@@ -44,6 +45,12 @@ void SkerrowsEditor::openOverlay (juce::Component& panel)
     releasePointer();
     panel.setVisible (true);
     updatePanelOpen();
+}
+
+void SkerrowsEditor::openExportPanel()
+{
+    exportPanel->refresh();
+    openOverlay (*exportPanel);
 }
 
 void SkerrowsEditor::openFoundPanel()

@@ -3,7 +3,10 @@
 #include <map>
 #include <vector>
 
+using editortest::contentOf;
 using editortest::EditorFixture;
+using editortest::SaveCase;
+using editortest::textBytes;
 
 namespace
 {
@@ -15,39 +18,11 @@ namespace
         std::function<void (const juce::File&)> held;   // set instead of answering when hold is on
         bool hold = false;
     };
-
-    juce::String contentOf (const juce::File& f)
-    {
-        if (f.isDirectory())
-            return "<folder>";
-        juce::MemoryBlock bytes;
-        if (! f.loadFileAsData (bytes))
-            return "<none>";
-        return bytes.toBase64Encoding();
-    }
-
-    juce::String textBytes (const char* text)
-    {
-        return juce::MemoryBlock (text, std::strlen (text)).toBase64Encoding();
-    }
 }
 
-class WorldCommands : public EditorFixture
+class WorldCommands : public editortest::FolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("world commands");
-        folder.deleteRecursively();
-        folder.createDirectory();
-    }
-
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        folder.deleteRecursively();
-    }
-
     void openWithChooser()
     {
         open();
@@ -78,7 +53,6 @@ protected:
         return bytes;
     }
 
-    juce::File folder;
     FakeChooser chooser;
 };
 
@@ -86,18 +60,10 @@ TEST_F (WorldCommands, SaveDialogResults)
 {
     // What a save writes, by what is in the folder and what the dialog answers; a reply is
     // the button clicked on the overwrite question, when one is asked.
-    enum Reply { none, ok, cancel };
+    using R = SaveCase::Reply;
+    const auto none = R::none, ok = R::ok, cancel = R::cancel;
     const char* world = "<world>";
-    struct Case
-    {
-        const char* name;
-        std::map<juce::String, const char*> before;
-        const char* answer;     // relative to the folder; nullptr cancels the dialog
-        bool asks;
-        Reply reply;
-        std::map<juce::String, const char*> after;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SaveCase> cases = {
         { "cancelled", {}, nullptr, false, none, {} },
         { "a new name gets the extension", {}, "reef", false, none, { { "reef.skerrows", world } } },
         { "a new name with it", {}, "reef.skerrows", false, none, { { "reef.skerrows", world } } },
@@ -123,14 +89,7 @@ TEST_F (WorldCommands, SaveDialogResults)
         startAudio();
         const auto expectedWorld = worldBytes();
 
-        for (const auto& [name, content] : c.before)
-        {
-            const auto f = folder.getChildFile (name);
-            if (juce::String (content) == "<folder>")
-                f.createDirectory();
-            else
-                f.replaceWithText (content);
-        }
+        editortest::makeFiles (folder, c.before);
 
         chooser.answer = c.answer != nullptr ? folder.getChildFile (c.answer) : juce::File();
         editor->menuPanel->saveButton.onClick();
@@ -149,21 +108,12 @@ TEST_F (WorldCommands, SaveDialogResults)
             EXPECT_EQ (game().panelOpen.load(), 1) << c.name;
             EXPECT_EQ (contentOf (chooser.answer.withFileExtension (".skerrows")), textBytes ("old"))
                 << c.name << ": nothing is written before the answer";
-            (c.reply == ok ? confirm.okButton : confirm.cancelButton).onClick();
+            (c.reply == R::ok ? confirm.okButton : confirm.cancelButton).onClick();
             EXPECT_FALSE (confirm.isVisible());
             EXPECT_EQ (game().panelOpen.load(), 0) << c.name;
         }
 
-        juce::Array<juce::File> present;
-        folder.findChildFiles (present, juce::File::findFilesAndDirectories, false);
-        EXPECT_EQ (present.size(), (int) c.after.size()) << c.name;
-        for (const auto& [name, content] : c.after)
-        {
-            const auto expected = content == world ? expectedWorld
-                                : juce::String (content) == "<folder>" ? juce::String ("<folder>")
-                                                                       : textBytes (content);
-            EXPECT_EQ (contentOf (folder.getChildFile (name)), expected) << c.name << ": " << name;
-        }
+        editortest::expectFolderHolds (folder, c.after, world, expectedWorld, c.name);
         editor.reset();
     }
 }
