@@ -407,6 +407,37 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     g.densityChoice.store ((int) std::lround (densityParam->load()));
     g.spaceAmount.store (fxParam->load() / 100.0f);
 
+    // The game renders up to each host note, takes it there, and goes on from it: the note
+    // sounds, echoes and is recorded at its own sample. A block longer than the prepared size
+    // is rendered in pieces of the scratch size; MIDI the game queues in a piece is moved to
+    // that piece's place in the block.
+    const int piece = (int) std::min<size_t> (scratchL.size(), (size_t) std::numeric_limits<int>::max());
+    const int channels = buffer.getNumChannels();
+    const float levelDb = volumeParam->load();
+    int rendered = 0;
+
+    auto renderTo = [&] (int end)
+    {
+        while (rendered < end && piece > 0)
+        {
+            const int start = rendered;
+            const int length = std::min (piece, end - start);
+            rendered += length;
+            const size_t queued = g.midiOutQueue.size();
+
+            g.process (scratchL.data(), scratchR.data(), length);
+            outputStage.process (scratchL.data(), scratchR.data(), length, levelDb);
+
+            for (size_t i = queued; i < g.midiOutQueue.size(); ++i)
+                g.midiOutQueue[i].offset += start;
+
+            if (channels >= 1)
+                buffer.copyFrom (0, start, scratchL.data(), length);
+            if (channels >= 2)
+                buffer.copyFrom (1, start, scratchR.data(), length);
+        }
+    };
+
     for (const auto meta : midi)
     {
         const auto* data = meta.data;
@@ -420,6 +451,11 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         if (! press && ! release)
             continue;
 
+        // Events are in time order; one outside the block is taken at its nearer end.
+        const int at = juce::jlimit (0, std::max (0, n - 1), meta.samplePosition);
+        renderTo (std::max (rendered, at));
+        g.midiOffset = at;
+
         auto& slot = g.midiInNotes[key];
         g.end (slot);
         slot = skerrows::NoteHandle();
@@ -429,27 +465,7 @@ void SkerrowsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     midi.clear();
-
-    // A block longer than the prepared size is rendered in pieces of the scratch size; MIDI the
-    // game queues in a later piece is moved to that piece's place in the block.
-    const int piece = (int) std::min<size_t> (scratchL.size(), (size_t) std::numeric_limits<int>::max());
-    const int channels = buffer.getNumChannels();
-    for (int start = 0; start < n && piece > 0; start += piece)
-    {
-        const int length = std::min (piece, n - start);
-        const size_t queued = g.midiOutQueue.size();
-
-        g.process (scratchL.data(), scratchR.data(), length);
-        outputStage.process (scratchL.data(), scratchR.data(), length, volumeParam->load());
-
-        for (size_t i = queued; i < g.midiOutQueue.size(); ++i)
-            g.midiOutQueue[i].offset += start;
-
-        if (channels >= 1)
-            buffer.copyFrom (0, start, scratchL.data(), length);
-        if (channels >= 2)
-            buffer.copyFrom (1, start, scratchR.data(), length);
-    }
+    renderTo (n);
     audioStarted.store (true);
 
     for (int c = 2; c < channels; ++c)

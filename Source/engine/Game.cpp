@@ -32,10 +32,9 @@ bool Game::prepare (double sampleRate)
 
     const SkerrowsBinding binding (isles);
 
-    engineRate = sampleRate;
-
     // Held notes, pending note-offs and sounding voices are ended before the pools are emptied,
-    // so no note-on that reached the host or the record is left open.
+    // so no note-on that reached the host or the record is left open. Their record ends are
+    // read at the old rate.
     if (played != nullptr)
     {
         for (auto& slot : midiInNotes)
@@ -60,6 +59,8 @@ bool Game::prepare (double sampleRate)
         midiOutQueue.clear();
     }
 
+    engineRate = sampleRate;
+
     synth.prepare (engineRate);
     sampler.prepare (engineRate);
     effects.prepare (engineRate);
@@ -80,6 +81,8 @@ bool Game::prepare (double sampleRate)
 
     tickSamples = engineRate / 60.0;
     tickCountdown = 0.0;
+    samplesSinceTick = 0;
+    tickClockStep = 0.0f;
 
     if (! prepared)
     {
@@ -123,6 +126,7 @@ void Game::process (float* left, float* right, int n) noexcept
 
         renderRun (left + position, right + position, run);
 
+        samplesSinceTick += run;
         tickCountdown -= run;
         position += run;
     }
@@ -147,6 +151,8 @@ void Game::renderRun (float* left, float* right, int n) noexcept
 void Game::controlTick (int position) noexcept
 {
     midiOffset = position;
+    samplesSinceTick = 0;
+    tickClockStep = 0.0f;
 
     // World hand-off: one try of the staged lock.
     if (stagedLock.exchange (1, std::memory_order_acquire) == 0)
@@ -203,6 +209,7 @@ void Game::controlTick (int position) noexcept
     if (panelOpen.load())
     {
         time += tickSeconds;
+        tickClockStep = tickSeconds;
         gameTime.store (time);
         runEvents();
 
@@ -257,6 +264,7 @@ void Game::controlTick (int position) noexcept
         }
 
         time += tickSeconds;
+        tickClockStep = tickSeconds;
         takeOffCountdown = std::max (0.0f, takeOffCountdown - tickSeconds);
         gameTime.store (time);
 
@@ -386,7 +394,7 @@ NoteHandle Game::on (int kind, int note, float velocity, float duration, int pro
     auto& rec = played[(size_t) (i % playedRingSize)];
     // Release stores: a reader that sees any field of the new note also sees the count that
     // made this slot reusable, and drops its copy of the old note (readPlayed).
-    rec.start.store (time, std::memory_order_release);
+    rec.start.store (noteTime(), std::memory_order_release);
     rec.end.store (-1.0, std::memory_order_release);
     rec.note.store ((std::uint8_t) note, std::memory_order_release);
     rec.velocity.store ((std::uint8_t) midiVelocity, std::memory_order_release);
@@ -415,12 +423,18 @@ void Game::end (const NoteHandle& handle) noexcept
 
     const std::int64_t r = handle.record;
     if (r >= 0 && playedCount.load (std::memory_order_relaxed) - r < playedRingSize)
-        played[(size_t) (r % playedRingSize)].end.store (time, std::memory_order_release);
+        played[(size_t) (r % playedRingSize)].end.store (noteTime(), std::memory_order_release);
 
     if (handle.voice != -1)
         releaseVoices (handle.voice);
 
     pushNoteOff ((std::uint8_t) (0x80 | (handle.channel & 0x0F)), (std::uint8_t) (handle.note & 0x7F));
+}
+
+double Game::noteTime() const noexcept
+{
+    const double since = (double) samplesSinceTick / engineRate;
+    return time + std::min (since, (double) tickClockStep);
 }
 
 void Game::sendMidi (std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept

@@ -87,7 +87,13 @@ public:
     /** Ends a note early: closes its record, releases its voices and sends its note-off. */
     void end (const NoteHandle& handle) noexcept;
 
-    /** Appends a message at the running tick's offset; dropped when the queue is full,
+    /** The game time at the next sample to render: time, plus the samples rendered since a
+        tick that moved the clock, never past the next tick's time. Inside a tick it is time.
+        Note records start and end at it, so a note between ticks keeps its place. */
+    double noteTime() const noexcept;
+
+    /** Appends a message at midiOffset (the running tick's offset, or the host note's that
+        the processor is taking); dropped when the queue is full,
         except that note-offs may use the room kept back for them. */
     void sendMidi (std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept;
 
@@ -142,6 +148,8 @@ public:
     double tickSamples = 800.0;
     double tickCountdown = 0.0;
     std::int32_t midiOffset = 0;
+    std::int32_t samplesSinceTick = 0;   // rendered since the last control tick began
+    float tickClockStep = 0.0f;          // what the last tick added to time: tickSeconds or 0
     double time = 0.0;
     std::int32_t mode = 1;
     std::int32_t tonic = 2;

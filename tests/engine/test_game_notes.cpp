@@ -398,3 +398,55 @@ TEST (GameNotes, KeptThingPreviewPlaysItsMotif)
         EXPECT_TRUE (g->events.empty()) << bad;
     }
 }
+
+// A note started between two process calls is recorded at the game time of the next sample:
+// the tick's time plus the samples since it, never past the next tick's time, and the stopped
+// clock while paused.
+TEST (GameNotes, NotesBetweenTicksRecordTheTimeOfTheirSample)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        bool paused;
+        int rendered; // samples after the tick's first
+        double expectedSince;
+    };
+    const Case cases[] = {
+        { "one sample on", 48000.0, false, 1, 1.0 / 48000.0 },
+        { "mid-tick", 48000.0, false, 333, 333.0 / 48000.0 },
+        { "just before the next tick", 48000.0, false, 799, 799.0 / 48000.0 },
+        { "a run one past the tick length", 22050.0, false, 368, (double) skerrows::tickSeconds },
+        { "paused", 48000.0, true, 500, 0.0 },
+    };
+
+    std::vector<float> l (1024), r (1024);
+    for (const auto& c : cases)
+    {
+        auto g = std::make_unique<Game>();
+        g->prepare (c.rate);
+        g->useSamples = 0;
+        g->paused.store (c.paused ? 1 : 0);
+        g->beginBlock();
+        g->process (l.data(), r.data(), 1); // the tick
+        const double tickTime = g->time;
+        if (c.rendered > 1)
+            g->process (l.data(), r.data(), c.rendered - 1);
+        ASSERT_EQ (g->samplesSinceTick, c.rendered) << c.name;
+
+        const auto h = g->on (3, 60, 0.8f, 900.0f, -1);
+        g->process (l.data(), r.data(), 7);
+        g->end (h);
+        skerrows::PlayedNoteCopy rec;
+        ASSERT_TRUE (g->readPlayed (h.record, rec)) << c.name;
+        EXPECT_DOUBLE_EQ (rec.start, tickTime + c.expectedSince) << c.name;
+        if (c.paused)
+        {
+            EXPECT_DOUBLE_EQ (rec.end, tickTime) << c.name;
+        }
+        else if (c.rendered + 7 <= 800 && c.rate == 48000.0)
+        {
+            EXPECT_DOUBLE_EQ (rec.end, tickTime + (c.rendered + 7) / 48000.0) << c.name;
+        }
+    }
+}

@@ -54,8 +54,8 @@ protected:
     void TearDown() override { plugin = nullptr; }
 
     /** One block of n samples with the given MIDI; every output sample must be written, finite
-        and within +-1, and every MIDI event out must lie inside the block. */
-    void runBlock (int n, juce::MidiBuffer midi, const std::string& where)
+        and within +-1, and every MIDI event out must lie inside the block. Returns the MIDI out. */
+    juce::MidiBuffer runBlock (int n, juce::MidiBuffer midi, const std::string& where)
     {
         juce::AudioBuffer<float> buffer (std::max (2, plugin->getTotalNumOutputChannels()), n);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -80,6 +80,7 @@ protected:
         for (const auto meta : midi)
             EXPECT_TRUE (meta.samplePosition >= 0 && meta.samplePosition < n)
                 << where << ": MIDI out at " << meta.samplePosition << " in a block of " << n;
+        return midi;
     }
 
     /** About a second of plain blocks of n samples. */
@@ -290,6 +291,39 @@ TEST_P (HostileHost, HostileStatesLeaveAWorkingPlugin)
         // The plug-in still takes a real state afterwards.
         plugin->setStateInformation (real.getData(), (int) real.getSize());
         runBlock (announcedBlock, {}, std::string ("real state after \"") + hostile.name + "\"");
+    }
+}
+
+//==============================================================================
+// Host notes come back through either wrapper at the sample they were sent at, wherever in the
+// block, and so do their releases.
+TEST_P (HostileHost, HostNotesEchoAtTheirSample)
+{
+    const int n = announcedBlock;
+    int key = 60;
+    for (const int offset : { 0, 1, n / 2, n - 1 })
+    {
+        for (const bool press : { true, false })
+        {
+            const auto where = std::string (press ? "a note-on" : "a note-off") + " at " + std::to_string (offset);
+            juce::MidiBuffer in;
+            in.addEvent (press ? juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, key), offset);
+
+            int echoes = 0;
+            for (const auto meta : runBlock (n, in, where))
+            {
+                const auto m = meta.getMessage();
+                // The host's notes come back on the seventh channel, the "your playing" layer.
+                if (m.getChannel() == 7 && m.getNoteNumber() == key && (press ? m.isNoteOn() : m.isNoteOff()))
+                {
+                    ++echoes;
+                    EXPECT_EQ (meta.samplePosition, offset) << where;
+                }
+            }
+            EXPECT_EQ (echoes, 1) << where;
+            runBlock (n, {}, where + ", the block after");
+        }
+        ++key;
     }
 }
 
