@@ -401,6 +401,7 @@ TEST (PictureGl, AFlashWithoutAStormDrawsTheBoltOnTheOverlay)
     GlWindow window;
     ASSERT_TRUE (window.ready());
     auto s = calmSnapshot();
+    s.pickState = 1;        // no player's bird: only the bolt reaches the overlay
     firstDrawnFrame (window, s);
 
     s.time += 0.1;
