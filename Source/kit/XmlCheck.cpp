@@ -3,9 +3,48 @@
 namespace ombry
 {
 
+namespace
+{
+    bool isAsciiLetter (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    bool isDigit (char c) { return c >= '0' && c <= '9'; }
+    bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    // "&name;", "&#digits;" or "&#xhex;" of at most 12 characters after the "&".
+    bool isWellFormedReference (std::string_view text, size_t amp)
+    {
+        const auto rest = text.substr (amp + 1, 13);
+        size_t k = 0;
+
+        if (! rest.empty() && rest[0] == '#')
+        {
+            const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+            k = hex ? 2 : 1;
+            const size_t first = k;
+            while (k < rest.size() && (hex ? isHexDigit (rest[k]) : isDigit (rest[k])))
+                ++k;
+            if (k == first)
+                return false;
+        }
+        else
+        {
+            if (rest.empty() || ! isAsciiLetter (rest[0]))
+                return false;
+            while (k < rest.size() && (isAsciiLetter (rest[k]) || isDigit (rest[k])))
+                ++k;
+        }
+
+        return k < rest.size() && rest[k] == ';';
+    }
+}
+
 bool xmlIsSafeToParse (std::string_view text, int maxDepth, int maxTags)
 {
     text = text.substr (0, text.find ('\0'));
+
+    // The parser reads past the end of the text after a malformed reference.
+    for (size_t amp = text.find ('&'); amp != std::string_view::npos; amp = text.find ('&', amp + 1))
+        if (! isWellFormedReference (text, amp))
+            return false;
 
     int tags = 0;
     for (const char c : text)
