@@ -70,7 +70,7 @@ int jsonNestingDepth (const char* utf8, int maxDepth)
 bool jsonNumbersFit (const char* utf8)
 {
     int run = 0;
-    bool inExponent = false, fits = true;
+    bool inExponent = false, inFraction = false, fits = true;
     const char* start = utf8;
 
     forEachOutsideStrings (utf8, [&] (const char* p) {
@@ -85,8 +85,10 @@ bool jsonNumbersFit (const char* utf8)
                 const char sign = (before == '+' || before == '-') ? before : 0;
                 const char e = sign != 0 ? at (2) : before;
                 inExponent = e == 'e' || e == 'E';
+                inFraction = before == '.';
             }
-            fits = run <= (inExponent ? VersionLimits::maxExponentDigits : VersionLimits::maxNumberDigits);
+            // Digits after the point are read by JUCE's double reader, which keeps 18 of them.
+            fits = inFraction || run <= (inExponent ? VersionLimits::maxExponentDigits : VersionLimits::maxNumberDigits);
         }
         else
         {

@@ -45,7 +45,8 @@ juce::var parseJsonObject (const char* data, size_t size, int maxDepth);
 int jsonNestingDepth (const char* utf8, int maxDepth);
 
 /** Whether every number outside strings (read as jsonNestingDepth reads them) is one the
-    JUCE parser reads without overflow: at most maxNumberDigits digits in a row, at most
+    JUCE parser reads without overflow: at most maxNumberDigits digits in a row before any
+    point (a fraction's digits are not counted: the double reader keeps 18), at most
     maxExponentDigits after an "e" or "E" and its sign, and a digit right after every "-". */
 bool jsonNumbersFit (const char* utf8);
 

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, NestingDepth, ::testing::Values (
     DepthCase { "[[[[[[[[[[[[[[[[[", 17 }));         // counting stops past the limit
 
 // JUCE's parser gathers an integer's digits in 64 bits and an exponent's in 32, and takes
-// whatever follows a minus sign as a digit: such numbers overflow, so they are refused.
+// whatever follows a minus sign as a digit: such numbers overflow, so they are refused. Digits
+// after the point go to its double reader, which keeps 18 and skips the rest.
 TEST (ParseJsonObject, RefusesNumbersTheParserCannotHold)
 {
     struct Case { const char* name; std::string text; bool parses; };
@@ -119,7 +120,8 @@ TEST (ParseJsonObject, RefusesNumbersTheParserCannotHold)
         { "19 digits", "{\"day\": 1234567890123456789}", false },
         { "19 digits after a minus", "{\"day\": -1234567890123456789}", false },
         { "19 digits before a point", "{\"x\": 1234567890123456789.5}", false },
-        { "a 19-digit fraction", "{\"x\": 0.1234567890123456789}", false },
+        { "a 19-digit fraction (the double reader keeps 18)", "{\"x\": 0.1234567890123456789}", true },
+        { "a small fraction as JUCE writes it", "{\"r\": 0.00059999999999999995}", true },
         { "19 digits in a string", "{\"x\": \"1234567890123456789\"}", true },
         { "19 digits in a single-quoted string", "{\"x\": '1234567890123456789'}", true },
         { "a 9-digit exponent", "{\"x\": 1e123456789}", true },
