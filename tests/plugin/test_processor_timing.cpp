@@ -47,17 +47,17 @@ namespace
     /** Renders total samples in blocks of the sizes nextBlock gives, with the host notes at
         their samples. */
     Take render (SkerrowsProcessor& p, long total, const std::function<int()>& nextBlock,
-                 const std::vector<HostNote>& notes)
+                 const std::vector<HostNote>& notes, int channels = 2)
     {
         Take take;
-        juce::AudioBuffer<float> buffer (2, 8192);
+        juce::AudioBuffer<float> buffer (channels, 8192);
         juce::MidiBuffer midi;
         size_t next = 0;
 
         for (long done = 0; done < total;)
         {
             const int n = (int) std::min<long> (nextBlock(), total - done);
-            buffer.setSize (2, n, false, false, true);
+            buffer.setSize (channels, n, false, false, true);
             midi.clear();
             for (; next < notes.size() && notes[next].sample < done + n; ++next)
             {
@@ -73,7 +73,8 @@ namespace
                 take.midi.push_back ({ done + meta.samplePosition, meta.data[0],
                                        meta.numBytes > 1 ? meta.data[1] : 0, meta.numBytes > 2 ? meta.data[2] : 0 });
             take.left.insert (take.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
-            take.right.insert (take.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
+            if (channels >= 2)
+                take.right.insert (take.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
             done += n;
         }
 
@@ -100,7 +101,7 @@ namespace
     long firstDifference (const Take& a, const Take& b)
     {
         for (size_t i = 0; i < a.left.size() && i < b.left.size(); ++i)
-            if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
+            if (a.left[i] != b.left[i] || (i < a.right.size() && i < b.right.size() && a.right[i] != b.right[i]))
                 return (long) i;
         return -1;
     }
@@ -226,4 +227,24 @@ TEST (ProcessorTiming, SameNotesAtRandomBlockSizesGiveTheSameMusic)
         EXPECT_EQ (other.left, reference.left) << "block seed " << seed;
         EXPECT_EQ (other.right, reference.right) << "block seed " << seed;
     }
+}
+
+// A mono output gets the left channel of the stereo mix, sample for sample; the left and right
+// of a stereo take differ, so a mono buffer given the right channel or a sum would fail.
+TEST (ProcessorTiming, AMonoOutputGetsTheLeftChannel)
+{
+    const long total = (long) rate;
+    const std::vector<HostNote> notes = { { 0, 60, 100 }, { 9000, 67, 90 }, { 30000, 60, 0 } };
+
+    auto once = [&] (int channels) {
+        removeWorldFiles();
+        auto p = seededProcessor (512);
+        return render (*p, total, [] { return 512; }, notes, channels);
+    };
+
+    const auto stereo = once (2);
+    ASSERT_NE (stereo.left, stereo.right);
+    const auto mono = once (1);
+    EXPECT_EQ (mono.left, stereo.left);
+    EXPECT_EQ (mono.midi, stereo.midi);
 }
