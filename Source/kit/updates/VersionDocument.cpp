@@ -43,6 +43,121 @@ namespace
     }
 }
 
+namespace
+{
+    /** Reads the start of a string's value as JUCE's double reader does (spaces, a sign,
+        digits with at most one point, then "e" or "E", a sign and the exponent's digits) and
+        notes an exponent longer than maxExponentDigits, which that reader gathers in an int. */
+    struct StringNumberPrefix
+    {
+        enum { lead, mantissa, exponentStart, exponentSign, exponentDigits } step = lead;
+        bool digit = false, point = false, tooLong = false;
+        int exponentRun = 0;
+
+        /** Takes the next character; false once the prefix is decided. */
+        bool take (juce::juce_wchar c)
+        {
+            const bool isDigit = c >= '0' && c <= '9';
+
+            switch (step)
+            {
+                case lead:
+                    if (juce::CharacterFunctions::isWhitespace (c))
+                        return true;
+                    step = mantissa;
+                    if (c == '-' || c == '+')
+                        return true;
+                    return take (c);
+
+                case mantissa:
+                    if (isDigit)
+                        return digit = true;
+                    if (c == '.' && ! point)
+                        return point = true;
+                    step = exponentStart;
+                    return digit && (c == 'e' || c == 'E');
+
+                case exponentStart:
+                    if (c == '-' || c == '+')
+                    {
+                        step = exponentSign;
+                        return true;
+                    }
+                    JUCE_FALLTHROUGH
+                case exponentSign:
+                case exponentDigits:
+                    step = exponentDigits;
+                    if (! isDigit)
+                        return false;
+                    tooLong = ++exponentRun > VersionLimits::maxExponentDigits;
+                    return ! tooLong;
+            }
+            return false;
+        }
+    };
+
+    /** Whether no string, decoded as the JUCE parser decodes it (either quote, backslash
+        escapes, four-digit "u" escapes), begins with a number whose exponent overflows the
+        double reader: the parser compares a repeated key's old and new values, reading a
+        string as a number when the other is one. Stops where the parser would fail. */
+    bool stringsReadAsFittingNumbers (const char* utf8)
+    {
+        juce::CharPointer_UTF8 p (utf8);
+
+        while (! p.isEmpty())
+        {
+            const auto quote = p.getAndAdvance();
+            if (quote != '"' && quote != '\'')
+                continue;
+
+            StringNumberPrefix prefix;
+            bool open = true;
+
+            for (auto c = p.getAndAdvance(); c != quote; c = p.getAndAdvance())
+            {
+                if (c == 0)
+                    return true;
+
+                if (c == '\\')
+                {
+                    c = p.getAndAdvance();
+                    switch (c)
+                    {
+                        case 0: return true;
+                        case 'a': c = '\a'; break;
+                        case 'b': c = '\b'; break;
+                        case 'f': c = '\f'; break;
+                        case 'n': c = '\n'; break;
+                        case 'r': c = '\r'; break;
+                        case 't': c = '\t'; break;
+                        case 'u':
+                        {
+                            c = 0;
+                            for (int i = 0; i < 4; ++i)
+                            {
+                                const int hex = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
+                                if (hex < 0)
+                                    return true;
+                                c = (juce::juce_wchar) ((c << 4) + (juce::juce_wchar) hex);
+                            }
+                            break;
+                        }
+                        default: break;
+                    }
+                }
+
+                if (open)
+                {
+                    open = prefix.take (c);
+                    if (prefix.tooLong)
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+}
+
 int jsonNestingDepth (const char* utf8, int maxDepth)
 {
     int depth = 0, deepest = 0;
@@ -99,7 +214,7 @@ bool jsonNumbersFit (const char* utf8)
         return fits;
     });
 
-    return fits;
+    return fits && stringsReadAsFittingNumbers (utf8);
 }
 
 juce::var parseJsonObject (const char* data, size_t size, int maxDepth)

@@ -47,7 +47,9 @@ int jsonNestingDepth (const char* utf8, int maxDepth);
 /** Whether every number outside strings (read as jsonNestingDepth reads them) is one the
     JUCE parser reads without overflow: at most maxNumberDigits digits in a row before any
     point (a fraction's digits are not counted: the double reader keeps 18), at most
-    maxExponentDigits after an "e" or "E" and its sign, and a digit right after every "-". */
+    maxExponentDigits after an "e" or "E" and its sign, and a digit right after every "-"; and
+    no string that JUCE's double reader would read as a number with a longer exponent (the
+    parser compares a repeated key's values, reading a string as a number beside one). */
 bool jsonNumbersFit (const char* utf8);
 
 /** The leading integer of a token as atoi reads it (spaces, a sign, digits;

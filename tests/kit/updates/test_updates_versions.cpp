@@ -131,6 +131,15 @@ TEST (ParseJsonObject, RefusesNumbersTheParserCannotHold)
         { "a minus before a brace", "{\"x\": [-{7777777777777777771}]}", false },
         { "a minus before a space", "{\"x\": - 1}", false },
         { "a minus in a string", "{\"x\": \"-{\"}", true },
+        // A repeated key's values are compared, a string read as a number beside a number.
+        { "a string with a 10-digit exponent", "{\"x\": [1], \"x\": ['9e1234567890']}", false },
+        { "after spaces, a sign and a point", "{\"x\": \" \\t-1.5E+1234567890\"}", false },
+        { "spelled with u escapes", "{\"x\": \"1e\\u00312345678901\"}", false },
+        { "a string with a 9-digit exponent", "{\"x\": [1], \"x\": ['9e123456789']}", true },
+        { "no digit before the e", "{\"x\": \".e1234567890\"}", true },
+        { "not at the string's start", "{\"x\": \"v1e1234567890\"}", true },
+        { "a second point ends the number", "{\"x\": \"1.2.3e1234567890\"}", true },
+        { "a string as a key", "{\"1e1234567890\": 1}", false },
     };
 
     for (const auto& c : cases)
