@@ -3,6 +3,7 @@
 
 #include "AppFolders.h"
 #include "SoundPack.h"
+#include "kit/NumberText.h"
 #include "kit/Utf8Check.h"
 #include "kit/XmlCheck.h"
 
@@ -57,6 +58,19 @@ namespace
         for (const auto& child : tree)
             out.appendChild (withoutRepeatedProperties (child), nullptr);
         return out;
+    }
+
+    // JUCE reads a property as a double when it is cast to a number or compared with one, and
+    // its reader gathers the exponent in an int: no property may hold an overlong one.
+    bool propertiesReadAsFittingNumbers (const juce::ValueTree& tree)
+    {
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (ombry::readsWithOverlongExponent (tree.getProperty (tree.getPropertyName (i)).toString()))
+                return false;
+        for (const auto& child : tree)
+            if (! propertiesReadAsFittingNumbers (child))
+                return false;
+        return true;
     }
 
     juce::String readSmallTextFile (const juce::File& file, juce::int64 maxSize, bool& ok)
@@ -343,7 +357,7 @@ void SkerrowsProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto tree = withoutRepeatedProperties (juce::ValueTree::fromXml (*xml));
-    if (! tree.isValid() || tree.getType() != apvts.state.getType())
+    if (! tree.isValid() || tree.getType() != apvts.state.getType() || ! propertiesReadAsFittingNumbers (tree))
         return;
 
     // As JUCE would take it, but said in the tree, so that the next state written is the one

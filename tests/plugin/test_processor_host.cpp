@@ -148,6 +148,17 @@ TEST (ProcessorHost, BadStateChangesNothing)
         juce::AudioProcessor::copyXmlToBinary (other, foreign);
     }
 
+    // JUCE's double reader would gather this exponent in an int: the whole state is refused.
+    juce::MemoryBlock overlongExponent;
+    {
+        auto state = p.apvts.copyState();
+        state.setProperty ("editorSize", 500, nullptr);
+        for (auto child : state)
+            if (child.getProperty ("id").toString() == "fx")
+                child.setProperty ("value", " -5.e+12345678901", nullptr);
+        juce::AudioProcessor::copyXmlToBinary (*state.createXml(), overlongExponent);
+    }
+
     const juce::String junk ("this is not a state at all, just some bytes of text");
     std::vector<std::pair<const char*, juce::MemoryBlock>> inputs;
     inputs.push_back ({ "empty", juce::MemoryBlock() });
@@ -155,6 +166,7 @@ TEST (ProcessorHost, BadStateChangesNothing)
     inputs.push_back ({ "header only", juce::MemoryBlock (good.getData(), 8) });
     inputs.push_back ({ "junk", juce::MemoryBlock (junk.toRawUTF8(), junk.getNumBytesAsUTF8()) });
     inputs.push_back ({ "foreign tree", foreign });
+    inputs.push_back ({ "an overlong exponent", overlongExponent });
 
     for (auto& [name, bytes] : inputs)
     {

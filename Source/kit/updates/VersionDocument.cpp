@@ -1,5 +1,6 @@
 #include "kit/updates/VersionDocument.h"
 
+#include "kit/NumberText.h"
 #include "kit/Utf8Check.h"
 
 #include <climits>
@@ -45,57 +46,6 @@ namespace
 
 namespace
 {
-    /** Reads the start of a string's value as JUCE's double reader does (spaces, a sign,
-        digits with at most one point, then "e" or "E", a sign and the exponent's digits) and
-        notes an exponent longer than maxExponentDigits, which that reader gathers in an int. */
-    struct StringNumberPrefix
-    {
-        enum { lead, mantissa, exponentStart, exponentSign, exponentDigits } step = lead;
-        bool digit = false, point = false, tooLong = false;
-        int exponentRun = 0;
-
-        /** Takes the next character; false once the prefix is decided. */
-        bool take (juce::juce_wchar c)
-        {
-            const bool isDigit = c >= '0' && c <= '9';
-
-            switch (step)
-            {
-                case lead:
-                    if (juce::CharacterFunctions::isWhitespace (c))
-                        return true;
-                    step = mantissa;
-                    if (c == '-' || c == '+')
-                        return true;
-                    return take (c);
-
-                case mantissa:
-                    if (isDigit)
-                        return digit = true;
-                    if (c == '.' && ! point)
-                        return point = true;
-                    step = exponentStart;
-                    return digit && (c == 'e' || c == 'E');
-
-                case exponentStart:
-                    if (c == '-' || c == '+')
-                    {
-                        step = exponentSign;
-                        return true;
-                    }
-                    JUCE_FALLTHROUGH
-                case exponentSign:
-                case exponentDigits:
-                    step = exponentDigits;
-                    if (! isDigit)
-                        return false;
-                    tooLong = ++exponentRun > VersionLimits::maxExponentDigits;
-                    return ! tooLong;
-            }
-            return false;
-        }
-    };
-
     /** Whether no string, decoded as the JUCE parser decodes it (either quote, backslash
         escapes, four-digit "u" escapes), begins with a number whose exponent overflows the
         double reader: the parser compares a repeated key's old and new values, reading a
@@ -110,7 +60,7 @@ namespace
             if (quote != '"' && quote != '\'')
                 continue;
 
-            StringNumberPrefix prefix;
+            DoubleReaderPrefix prefix;
             bool open = true;
 
             for (auto c = p.getAndAdvance(); c != quote; c = p.getAndAdvance())

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "kit/NumberText.h"
+
 #include <cstddef>
 
 namespace ombry
@@ -27,7 +29,7 @@ struct VersionLimits
         the JUCE parser gathers an integer's digits in 64 bits and an exponent's in 32,
         without a bound (jsonNumbersFit). */
     static constexpr int maxNumberDigits = 18;
-    static constexpr int maxExponentDigits = 9;
+    static constexpr int maxExponentDigits = ombry::maxExponentDigits;
 };
 
 /** True for a JSON object; JUCE's var::isObject() holds for arrays too. */

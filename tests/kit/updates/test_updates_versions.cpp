@@ -164,3 +164,26 @@ TEST (ParseJsonObject, RefusesWhatIsNotOneShallowObject)
     EXPECT_FALSE (parses ("{\"skerrows\": \"\xff\"}"));
     EXPECT_FALSE (parses (""));
 }
+
+// The text as JUCE's double reader starts it: only a number with an exponent of more than nine
+// digits is overlong.
+TEST (NumberText, OverlongExponentsAsTheDoubleReaderReadsThem)
+{
+    struct Case { const char* text; bool overlong; };
+    const Case cases[] = {
+        { "1e123456789", false },
+        { "1e1234567890", true },
+        { " \t+1.5E-1234567890", true },
+        { "-.5e0000000001", true },        // leading zeros count: the check is on digits
+        { "5.e1234567890", true },
+        { ".e1234567890", false },         // no digit: the reader gives 0 before the exponent
+        { "e1234567890", false },
+        { "x1e1234567890", false },
+        { "1.2.3e1234567890", false },     // the second point ends the number
+        { "1e+-1234567890", false },
+        { "1e", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ombry::readsWithOverlongExponent (c.text), c.overlong) << c.text;
+}
