@@ -435,9 +435,16 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         const float* p = k.params[i];
         const float tout = k.tout[i];
         const float low = cloudHighPass.process (k.mix[i]) * p[cloudSend];
-        const Float4 s = shifters.run (Float4 { tout + p[cloudFeedback] * cloudStored + low, low, low, 0.0f });
-        k.verbIn[i][cloudLane] = tout + s[octaveUp] + 0.6f * s[fifthUp] + 0.5f * s[octaveDown];
+        k.shifted[i] = Float4 { tout + p[cloudFeedback] * cloudStored + low, low, low, 0.0f };
         cloudStored = k.cv[i] * k.gain[i];
+    }
+
+    shifters.run (k.shifted, k.shifted, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Float4 s = k.shifted[i];
+        k.verbIn[i][cloudLane] = k.tout[i] + s[octaveUp] + 0.6f * s[fifthUp] + 0.5f * s[octaveDown];
     }
 
     // 10-11. Hiss from the effects' own generator; pan and sum.

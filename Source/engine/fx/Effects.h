@@ -207,6 +207,7 @@ private:
         float verbL[size][4], verbR[size][4], verbIn[size][4];
         float main[size], mix[size], pingA[size], pingB[size], tx[size], gated[size], tout[size], cv[size];
         float left[size], right[size];
+        Float4 shifted[size]; // into the shifter bank, and out of it
         float work[size], gain[size]; // the tape's saturation; a compressor's detector levels, then its gains
     };
     static_assert (Block::size % 4 == 0, "the vector loops run over whole groups of four");

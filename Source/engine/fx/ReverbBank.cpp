@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/DspMath.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,15 +25,6 @@ constexpr float modRate = 0.37f;        // Hz
 constexpr std::uint32_t countWrap = 1u << 30; // a multiple of every ring length
 constexpr int ringPadding = 4 * 20;     // floats between rings, so they do not share cache sets
 constexpr int prefetchAhead = 32;       // samples
-
-bool cpuHasAvx2() noexcept
-{
-#ifdef VELTRANE_REVERB_AVX2
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
-}
 
 /** The Householder mix's mean and the stereo outputs of one sample's eight taps. */
 inline void mixTaps (const Float4* v, Float4& mean, float* left, float* right) noexcept

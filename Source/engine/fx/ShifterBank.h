@@ -30,10 +30,22 @@ public:
     /** Silences every line and restarts the window phases without allocating. */
     void reset() noexcept;
 
-    /** One sample into each lane, one shifted sample out of each. */
-    Float4 run (Float4 in) noexcept;
+    /** n samples into each lane, n shifted samples out of each (in[i][lane]); the arrays may
+        be the same. */
+    void run (const Float4* in, Float4* out, int n) noexcept;
+
+    /** Whether run() takes the AVX2 path (both taps of every lane in one register, gathered
+        reads); true after prepare() when the CPU has AVX2. Both paths give the same bits. */
+    bool widePath() const noexcept { return wide; }
+
+    /** Test seam: false keeps the four-lane path; true takes the AVX2 path only where the CPU
+        has it. */
+    void allowWidePath (bool allow) noexcept;
 
 private:
+    Float4 step (Float4 in) noexcept;
+    void runWide (const Float4* in, Float4* out, int n) noexcept;
+
     // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. Every lane's ring
     // is a power of two long (its own mask) inside one of the longest lane's length.
     std::vector<float> storage;
@@ -45,6 +57,7 @@ private:
     Float4 phaseStep {}; // 1 / (window x rate)
     Int4 rising {};      // all ones where the ratio is above 1
     Float4 phase {};
+    bool wide = false;
 };
 
 } // namespace skerrows::fx

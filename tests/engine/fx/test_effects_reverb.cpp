@@ -310,15 +310,21 @@ TEST (EffectsShifter, ResetSilences)
 }
 
 // The bank's lanes, each with its own ratio, window and line, give the bits of single
-// shifters of the same settings, through every line's wrap and after a reset.
+// shifters of the same settings, on the AVX2 path and on the four-lane one, in runs of several
+// lengths, through every line's wrap and after a reset.
 TEST (EffectsShifter, BankLanesMatchSingleShifters)
 {
     const ShifterBank::Settings settings[4] { { 2.0f, 0.12f, 0.17f }, { 1.5f, 0.09f, 0.14f },
                                               { 0.5f, 0.14f, 0.19f }, { 0.75f, 0.05f, 0.02f } };
+    for (const bool wide : { false, true })
     for (const float rate : { 44100.0f, 48000.0f, 96000.0f })
     {
         ShifterBank bank;
         bank.prepare (rate, settings);
+        bank.allowWidePath (wide);
+        if (wide && ! bank.widePath())
+            GTEST_SKIP() << "this CPU has no AVX2";
+        ASSERT_EQ (bank.widePath(), wide);
         Shifter single[4];
         for (int k = 0; k < 4; ++k)
             single[k].prepare (rate, settings[k].ratio, settings[k].window, settings[k].lineSeconds);
@@ -326,12 +332,19 @@ TEST (EffectsShifter, BankLanesMatchSingleShifters)
         effectstest::Noise noise;
         for (int pass = 0; pass < 2; ++pass)
         {
-            for (int i = 0; i < (int) (0.5f * rate); ++i)
+            skerrows::Float4 run[64];
+            for (int i = 0, cut = 0; i < (int) (0.5f * rate); ++cut)
             {
-                const skerrows::Float4 in { noise.next(), noise.next(), noise.next(), noise.next() };
-                const skerrows::Float4 out = bank.run (in);
-                for (int k = 0; k < 4; ++k)
-                    ASSERT_EQ (out[k], single[k].run (in[k])) << "rate " << rate << " lane " << k << " sample " << i;
+                const int n = 1 + (cut * 13) % 64;
+                for (int j = 0; j < n; ++j)
+                    run[j] = skerrows::Float4 { noise.next(), noise.next(), noise.next(), noise.next() };
+                skerrows::Float4 in[64];
+                std::copy (run, run + n, in);
+                bank.run (run, run, n);
+                for (int j = 0; j < n; ++j, ++i)
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ (run[j][k], single[k].run (in[j][k]))
+                            << (wide ? "wide" : "four lanes") << ", rate " << rate << " lane " << k << " sample " << i;
             }
             bank.reset();
             for (auto& shifter : single)
