@@ -107,6 +107,8 @@ void ReverbBank::prepare (float rate, const Settings (&settings)[numLanes])
 
     phaseStep = modRate / rate;
     wide = cpuHasAvx2();
+    // Two samples may pass an all-pass together when neither reads what the other writes.
+    pairedAllPasses = *std::min_element (std::begin (allPassWhole), std::end (allPassWhole)) >= 2;
     reset();
 }
 
@@ -186,7 +188,11 @@ void ReverbBank::writeInputs (int n, const float (*in)[numLanes]) noexcept
     if (storage.empty())
         return;
 
-    for (int j = 0; j < n; ++j)
+    int j = 0;
+    if (wide && pairedAllPasses)
+        j = writeInputPairs (n, in);
+
+    for (; j < n; ++j)
     {
         Float4 x;
         std::memcpy (&x, in[j], sizeof (x));
@@ -317,7 +323,45 @@ __attribute__ ((target ("avx2"))) void ReverbBank::writeLinesWide (int j, const 
         _mm_storeu_ps (lines[k + 1].data + 4 * (writeCount & lines[k + 1].mask), _mm256_extractf128_ps (out, 1));
     }
 }
+__attribute__ ((target ("avx2"))) int ReverbBank::writeInputPairs (int n, const float (*in)[numLanes]) noexcept
+{
+    const __m256 gain = _mm256_set1_ps (allPassGain);
+    int j = 0;
+
+    for (; j + 2 <= n; j += 2)
+    {
+        // Samples j and j + 1 side by side: each all-pass reads at least two samples back, so
+        // the second never reads the first one's write.
+        __m256 x = _mm256_loadu_ps (in[j]);
+        const std::uint32_t first = writeCount, second = writeCount + 1u;
+
+        for (int a = 0; a < numAllPasses; ++a)
+        {
+            const auto& ring = allPasses[a];
+            const auto whole = (std::uint32_t) allPassWhole[a];
+            const std::uint32_t at0 = (first - whole) & ring.mask, at1 = (second - whole) & ring.mask;
+            const __m256 later = _mm256_set_m128 (_mm_loadu_ps (ring.data + 4 * at1), _mm_loadu_ps (ring.data + 4 * at0));
+            const __m256 earlier = _mm256_set_m128 (_mm_loadu_ps (ring.data + 4 * ((at1 - 1u) & ring.mask)),
+                                                    _mm_loadu_ps (ring.data + 4 * ((at0 - 1u) & ring.mask)));
+            const __m256 c = _mm256_add_ps (later, _mm256_mul_ps (_mm256_sub_ps (earlier, later), _mm256_set1_ps (allPassFrac[a])));
+            const __m256 w = _mm256_add_ps (x, _mm256_mul_ps (gain, c));
+            _mm_storeu_ps (ring.data + 4 * (first & ring.mask), _mm256_castps256_ps128 (w));
+            _mm_storeu_ps (ring.data + 4 * (second & ring.mask), _mm256_extractf128_ps (w, 1));
+            x = _mm256_sub_ps (c, _mm256_mul_ps (gain, w));
+        }
+
+        Float4 diffused[2];
+        _mm256_storeu_ps (reinterpret_cast<float*> (diffused), x);
+        for (int t = 0; t < 2; ++t)
+        {
+            writeLinesWide (j + t, diffused[t]);
+            writeCount = (writeCount + 1u) & (countWrap - 1u);
+        }
+    }
+    return j;
+}
 #else
+int ReverbBank::writeInputPairs (int, const float (*)[numLanes]) noexcept { return 0; }
 void ReverbBank::readOutputsWide (int, float (*)[numLanes], float (*)[numLanes]) noexcept {}
 void ReverbBank::writeLinesWide (int, const Float4&) noexcept {}
 #endif

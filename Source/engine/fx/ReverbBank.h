@@ -76,6 +76,9 @@ private:
 
     void readOutputsWide (int n, float (*left)[numLanes], float (*right)[numLanes]) noexcept;
     void writeLinesWide (int j, const Float4& diffused) noexcept;
+    /** Runs the all-passes and the line writes two samples at a time; returns how many of the
+        n samples it ran (all but an odd last one). */
+    int writeInputPairs (int n, const float (*in)[numLanes]) noexcept;
 
     // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. The ring length
     // is a power of two, so an index is masked off the free-running write count.
@@ -101,6 +104,7 @@ private:
 
     int maxBlockLength = 1;
     bool wide = false;
+    bool pairedAllPasses = false;
 
     // Carried from readOutputs() to writeInputs() of the same samples.
     Float4 taps[maxBlock][numLines] {};
