@@ -21,7 +21,7 @@ if [ -z "$tool" ]; then
 fi
 
 if [ $# -eq 0 ]; then
-    set -- $("$tool" --list | grep -v '(skipped)')
+    set -- $("$tool" --list 2>/dev/null | grep -v "(skipped)")
 fi
 
 home=$(mktemp -d)
