@@ -5,7 +5,7 @@ PKGS="juce-modules-source cmake ninja-build g++ pkgconf libgtest-dev libgmock-de
 xvfb xauth libgl1-mesa-dri libgl1-mesa-dev imagemagick x11-utils xdotool mesa-utils \
 jackd2 jalv lilv-utils lv2-dev sordi ca-certificates libcurl4-gnutls-dev openssl \
 libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev \
-libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev python3 python3-numpy fonts-liberation2 fluid-soundfont-gm timgm6mb-soundfont fluidsynth gigtools ardour mda-lv2 dragonfly-reverb-lv2 hexter dssi-dev patch gdb \
+libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev python3 python3-numpy fonts-liberation2 fluid-soundfont-gm timgm6mb-soundfont fluidsynth libfluidsynth-dev gigtools ardour mda-lv2 dragonfly-reverb-lv2 hexter dssi-dev patch gdb \
 python3-mido midicsv valgrind clang libclang-rt-dev python3-fonttools"
 # What fonts/make-fonts.py needs besides (it is run by hand): ./scripts/setup.sh fonts
 if [ "$1" = fonts ]; then

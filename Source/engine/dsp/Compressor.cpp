@@ -52,11 +52,12 @@ Float4 Compressor::gainFor (Float4 e) const noexcept
 void Compressor::run (const float* levels, float* gains, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-    {
-        detect (levels[i]);
-        gains[i] = envelope;
-    }
+        gains[i] = follow (levels[i]);
+    applyLaw (gains, n);
+}
 
+void Compressor::applyLaw (float* gains, int n) const noexcept
+{
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {

@@ -39,6 +39,18 @@ public:
         four samples at a time, so a block costs far less than n single calls. */
     void run (const float* levels, float* gains, int n) noexcept;
 
+    /** run() in two halves, for a caller that detects inside the loop that makes the levels:
+        follow() feeds one level and returns the detector, applyLaw() turns n such detector
+        values into their gains in place. follow() for each level, then applyLaw() over them,
+        gives what run() gives. */
+    float follow (float level) noexcept
+    {
+        detect (level);
+        return envelope;
+    }
+
+    void applyLaw (float* detectorLevels, int n) const noexcept;
+
     /** The static law: the gain for a detector level e >= 0. Levels below 1e-5 or under
         the threshold get the make-up gain alone. */
     Float4 gainFor (Float4 e) const noexcept;

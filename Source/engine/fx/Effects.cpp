@@ -100,9 +100,12 @@ void Effects::prepare (double sampleRate)
                                                       { 0.5f, 0.6f,  4 } }; // room
     reverbs.prepare (r, reverbSettings);
 
-    octaveUp.prepare   (r, 2.0f, 0.12f, 0.17f);
-    fifthUp.prepare    (r, 1.5f, 0.09f, 0.14f);
-    octaveDown.prepare (r, 0.5f, 0.14f, 0.19f);
+    //                                               ratio window line (s)
+    const fx::ShifterBank::Settings shifterSettings[] { { 2.0f, 0.12f, 0.17f },   // octave up
+                                                        { 1.5f, 0.09f, 0.14f },   // fifth up
+                                                        { 0.5f, 0.14f, 0.19f },   // octave down
+                                                        { 1.0f, 0.1f,  0.0f } };  // idle
+    shifters.prepare (r, shifterSettings);
 
     limiter.prepare (rate);
     samples.prepare (rate, 16);
@@ -127,8 +130,7 @@ void Effects::resetStates() noexcept
 
     reverbs.reset();
 
-    for (auto* shifter : { &octaveUp, &fifthUp, &octaveDown })
-        shifter->reset();
+    shifters.reset();
 
     for (auto* compressor : { &mainComp, &throwComp, &cloudComp, &busComp, &ceilingComp })
         compressor->reset();
@@ -338,10 +340,10 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
 
         k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
         k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
-        k.work[i] = std::abs (k.main[i]);
+        k.gain[i] = mainComp.follow (std::abs (k.main[i]));
     }
 
-    mainComp.run (k.work, k.gain, n);
+    mainComp.applyLaw (k.gain, n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -408,10 +410,10 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         k.verbIn[i][throwLane] = (0.8f * tx + gated) * 0.85f;
         k.tx[i] = tx;
         k.gated[i] = gated;
-        k.work[i] = std::abs (gated);
+        k.gain[i] = throwComp.follow (std::abs (gated));
     }
 
-    throwComp.run (k.work, k.gain, n);
+    throwComp.applyLaw (k.gain, n);
 
     for (int i = 0; i < n; ++i)
         k.tout[i] = (k.gated[i] * k.gain[i] + k.tx[i]) * k.params[i][throwOut];
@@ -423,21 +425,26 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     {
         chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
         k.cv[i] = chorusLowPass.process (chorusLine.read (k.chorusDelay[i]));
-        k.work[i] = std::abs (k.cv[i]);
+        k.gain[i] = cloudComp.follow (std::abs (k.cv[i]));
     }
 
-    cloudComp.run (k.work, k.gain, n);
+    cloudComp.applyLaw (k.gain, n);
 
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
         const float tout = k.tout[i];
         const float low = cloudHighPass.process (k.mix[i]) * p[cloudSend];
-        const float s1 = octaveUp.run (tout + p[cloudFeedback] * cloudStored + low);
-        const float s2 = fifthUp.run (low);
-        const float s3 = octaveDown.run (low);
-        k.verbIn[i][cloudLane] = tout + s1 + 0.6f * s2 + 0.5f * s3;
+        k.shifted[i] = Float4 { tout + p[cloudFeedback] * cloudStored + low, low, low, 0.0f };
         cloudStored = k.cv[i] * k.gain[i];
+    }
+
+    shifters.run (k.shifted, k.shifted, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Float4 s = k.shifted[i];
+        k.verbIn[i][cloudLane] = k.tout[i] + s[octaveUp] + 0.6f * s[fifthUp] + 0.5f * s[octaveDown];
     }
 
     // 10-11. Hiss from the effects' own generator; pan and sum.
@@ -463,21 +470,20 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
                           + (0.6f * cv + 0.4f * verbR[cloudLane]) * cloudGain + hissOut;
         k.left[i] = left * p[fade];
         k.right[i] = right * p[fade];
+        k.gain[i] = busComp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
     }
 
     // 12. Bus and ceiling compressors, linked.
-    for (int i = 0; i < n; ++i)
-        k.work[i] = std::max (std::abs (k.left[i]), std::abs (k.right[i]));
-    busComp.run (k.work, k.gain, n);
+    busComp.applyLaw (k.gain, n);
     for (int i = 0; i < n; ++i)
     {
         const float gain = k.gain[i] * 0.7f;
         k.left[i] *= gain;
         k.right[i] *= gain;
-        k.work[i] = std::max (std::abs (k.left[i]), std::abs (k.right[i]));
+        k.gain[i] = ceilingComp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
     }
 
-    ceilingComp.run (k.work, k.gain, n);
+    ceilingComp.applyLaw (k.gain, n);
     for (int i = 0; i < n; ++i)
     {
         k.left[i] *= k.gain[i];

@@ -8,7 +8,7 @@
 #include "engine/dsp/Limiter.h"
 #include "engine/dsp/Random.h"
 #include "engine/fx/ReverbBank.h"
-#include "engine/fx/Shifter.h"
+#include "engine/fx/ShifterBank.h"
 #include "engine/dsp/VoiceBus.h"
 
 namespace skerrows
@@ -178,7 +178,15 @@ private:
         roomLane
     };
     fx::ReverbBank reverbs;
-    fx::Shifter octaveUp, fifthUp, octaveDown;
+
+    // The octave up, the fifth up and the octave down as the bank's lanes; the last lane idles.
+    enum ShifterLane
+    {
+        octaveUp,
+        fifthUp,
+        octaveDown
+    };
+    fx::ShifterBank shifters;
 
     Compressor mainComp, throwComp, cloudComp, busComp, ceilingComp;
     Limiter limiter;
@@ -199,7 +207,8 @@ private:
         float verbL[size][4], verbR[size][4], verbIn[size][4];
         float main[size], mix[size], pingA[size], pingB[size], tx[size], gated[size], tout[size], cv[size];
         float left[size], right[size];
-        float work[size], gain[size]; // levels into a compressor and its gains; the tape's saturation
+        Float4 shifted[size]; // into the shifter bank, and out of it
+        float work[size], gain[size]; // the tape's saturation; a compressor's detector levels, then its gains
     };
     static_assert (Block::size % 4 == 0, "the vector loops run over whole groups of four");
     Block block {};

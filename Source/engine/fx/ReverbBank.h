@@ -27,6 +27,7 @@ public:
     static constexpr int numLanes = 4;
     static constexpr int numLines = 8;
     static constexpr int numAllPasses = 4;
+    static constexpr float modDepth = 6.0f; // samples of swing in the line lengths
 
     struct Settings
     {
@@ -55,7 +56,30 @@ public:
     /** The longest block at any rate. */
     static constexpr int maxBlock = 64;
 
+    /** Whether the runs take the AVX2 path (two lines per register, gathered reads); true after
+        prepare() when the CPU has AVX2. Both paths give the same bits. */
+    bool widePath() const noexcept { return wide; }
+
+    /** Test seam: false keeps the scalar path; true takes the AVX2 path only where the CPU has
+        it. Not while a run is in progress. */
+    void allowWidePath (bool allow) noexcept;
+
 private:
+    /** Advances the modulation one sample; the swing of the line lengths, in samples. */
+    float nextSwing() noexcept
+    {
+        phase += phaseStep;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        return modDepth * sineTurns (phase);
+    }
+
+    void readOutputsWide (int n, float (*left)[numLanes], float (*right)[numLanes]) noexcept;
+    void writeLinesWide (int j, const Float4& diffused) noexcept;
+    /** Runs the all-passes and the line writes two samples at a time; returns how many of the
+        n samples it ran (all but an odd last one). */
+    int writeInputPairs (int n, const float (*in)[numLanes]) noexcept;
+
     // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. The ring length
     // is a power of two, so an index is masked off the free-running write count.
     struct Ring
@@ -79,6 +103,8 @@ private:
     float phaseStep = 0.0f;
 
     int maxBlockLength = 1;
+    bool wide = false;
+    bool pairedAllPasses = false;
 
     // Carried from readOutputs() to writeInputs() of the same samples.
     Float4 taps[maxBlock][numLines] {};

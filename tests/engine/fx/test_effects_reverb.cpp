@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/fx/Reverb.h"
 #include "engine/fx/ReverbBank.h"
 #include "engine/fx/Shifter.h"
+#include "engine/fx/ShifterBank.h"
 #include "test_effects_support.h"
 
 using skerrows::fx::Reverb;
 using skerrows::fx::ReverbBank;
 using skerrows::fx::Shifter;
+using skerrows::fx::ShifterBank;
 
 namespace
 {
@@ -204,6 +208,45 @@ TEST (EffectsReverb, BankLanesKeepTheirOwnDecayAndStaySeparate)
     }
 }
 
+// The AVX2 path and the scalar one give the same bits, over blocks of every length the chain
+// uses, at rates whose line lengths differ, through the rings' wrap.
+TEST (EffectsReverb, WideAndScalarPathsGiveTheSameBits)
+{
+    const ReverbBank::Settings settings[4] { { 3.4f, 0.35f, 1 }, { 6.5f, 0.75f, 2 },
+                                             { 4.4f, 0.9f, 3 }, { 0.5f, 0.6f, 4 } };
+    for (const float rate : { 44100.0f, 48000.0f, 96000.0f })
+    {
+        ReverbBank wide, scalar;
+        wide.prepare (rate, settings);
+        scalar.prepare (rate, settings);
+        scalar.allowWidePath (false);
+        ASSERT_FALSE (scalar.widePath());
+        if (! wide.widePath())
+            GTEST_SKIP() << "this CPU has no AVX2";
+
+        effectstest::Noise noise;
+        float in[ReverbBank::maxBlock][4];
+        float wideL[ReverbBank::maxBlock][4], wideR[ReverbBank::maxBlock][4];
+        float scalarL[ReverbBank::maxBlock][4], scalarR[ReverbBank::maxBlock][4];
+        const int total = (int) (1.5f * rate); // past the longest ring's wrap
+        for (int done = 0, cut = 0; done < total; ++cut)
+        {
+            const int n = std::min (1 + (cut * 7) % wide.blockLimit(), total - done);
+            for (int j = 0; j < n; ++j)
+                for (auto& x : in[j])
+                    x = done + j < total / 2 ? noise.next() : 0.0f;
+
+            wide.readOutputs (n, wideL, wideR);
+            scalar.readOutputs (n, scalarL, scalarR);
+            wide.writeInputs (n, in);
+            scalar.writeInputs (n, in);
+            ASSERT_EQ (std::memcmp (wideL, scalarL, sizeof (float) * 4 * (size_t) n), 0) << "rate " << rate << " at " << done;
+            ASSERT_EQ (std::memcmp (wideR, scalarR, sizeof (float) * 4 * (size_t) n), 0) << "rate " << rate << " at " << done;
+            done += n;
+        }
+    }
+}
+
 //==============================================================================
 namespace
 {
@@ -264,4 +307,48 @@ TEST (EffectsShifter, ResetSilences)
     shifter.reset();
     for (int i = 0; i < 10000; ++i)
         ASSERT_EQ (shifter.run (0.0f), 0.0f);
+}
+
+// The bank's lanes, each with its own ratio, window and line, give the bits of single
+// shifters of the same settings, on the AVX2 path and on the four-lane one, in runs of several
+// lengths, through every line's wrap and after a reset.
+TEST (EffectsShifter, BankLanesMatchSingleShifters)
+{
+    const ShifterBank::Settings settings[4] { { 2.0f, 0.12f, 0.17f }, { 1.5f, 0.09f, 0.14f },
+                                              { 0.5f, 0.14f, 0.19f }, { 0.75f, 0.05f, 0.02f } };
+    for (const bool wide : { false, true })
+    for (const float rate : { 44100.0f, 48000.0f, 96000.0f })
+    {
+        ShifterBank bank;
+        bank.prepare (rate, settings);
+        bank.allowWidePath (wide);
+        if (wide && ! bank.widePath())
+            GTEST_SKIP() << "this CPU has no AVX2";
+        ASSERT_EQ (bank.widePath(), wide);
+        Shifter single[4];
+        for (int k = 0; k < 4; ++k)
+            single[k].prepare (rate, settings[k].ratio, settings[k].window, settings[k].lineSeconds);
+
+        effectstest::Noise noise;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            skerrows::Float4 run[64];
+            for (int i = 0, cut = 0; i < (int) (0.5f * rate); ++cut)
+            {
+                const int n = 1 + (cut * 13) % 64;
+                for (int j = 0; j < n; ++j)
+                    run[j] = skerrows::Float4 { noise.next(), noise.next(), noise.next(), noise.next() };
+                skerrows::Float4 in[64];
+                std::copy (run, run + n, in);
+                bank.run (run, run, n);
+                for (int j = 0; j < n; ++j, ++i)
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ (run[j][k], single[k].run (in[j][k]))
+                            << (wide ? "wide" : "four lanes") << ", rate " << rate << " lane " << k << " sample " << i;
+            }
+            bank.reset();
+            for (auto& shifter : single)
+                shifter.reset();
+        }
+    }
 }
