@@ -33,6 +33,19 @@ namespace
     // XML parser recurses once per level and can loop on a misplaced processing instruction,
     // and its binary property formats ("PROP", "CPRP") hand their strings over unchecked.
     // The settings are written as XML, so only valid UTF-8 XML that is safe to parse is read.
+    bool hasElementAfterText (const juce::XmlElement& e)
+    {
+        bool afterText = false;
+        for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        {
+            if (child->isTextElement())
+                afterText = true;
+            else if (afterText || hasElementAfterText (*child))
+                return true;
+        }
+        return false;
+    }
+
     bool isSettingsText (const juce::File& file)
     {
         juce::MemoryBlock bytes;
@@ -44,8 +57,19 @@ namespace
         if (size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
             return false;
 
-        return isWellFormedUtf8 (data, size)
-               && xmlIsSafeToParse (std::string_view (data, size), Theme::maxSettingsDepth, Theme::maxSettingsTags);
+        if (! isWellFormedUtf8 (data, size)
+            || ! xmlIsSafeToParse (std::string_view (data, size), Theme::maxSettingsDepth, Theme::maxSettingsTags))
+            return false;
+
+        // A value held as XML is read back by writing its first element on one line, and
+        // JUCE's single-line writer indents an element that follows text, then writes a null
+        // line ending (a crash) within it: no element may follow text inside a value.
+        const auto doc = juce::parseXML (juce::String::fromUTF8 (data, (int) size));
+        if (doc != nullptr)
+            for (auto* value : doc->getChildWithTagNameIterator ("VALUE"))
+                if (auto* first = value->getFirstChildElement(); first != nullptr && hasElementAfterText (*first))
+                    return false;
+        return true;
     }
 }
 

@@ -455,8 +455,9 @@ TEST_F (ThemeFile, TheSwitchNeverOverwritesAFileItCouldNotReadWhole)
 }
 
 // Files JUCE's property reader cannot take safely (it steps past a cut-short UTF-8 sequence,
-// recurses once per XML level, loops on a processing instruction before text, and hands the
-// strings of its binary formats over unchecked) read as empty and are never saved over.
+// recurses once per XML level, loops on a processing instruction before text, writes a value
+// held as XML with an element after text through a null line ending, and hands the strings of
+// its binary formats over unchecked) read as empty and are never saved over.
 TEST_F (ThemeFile, FilesTheReaderCannotTakeSafelyAreIgnoredAndKept)
 {
     const auto file = Theme::settingsFile();
@@ -484,6 +485,9 @@ TEST_F (ThemeFile, FilesTheReaderCannotTakeSafelyAreIgnoredAndKept)
         { "one tag more", head + values (Theme::maxSettingsTags - tagsAround + 1) + tail, false },
         { "a UTF-8 sequence cut short", head + "<VALUE name=\"riso.light.paper\" val=\"12\xf0\"/>\n" + tail, false },
         { "a processing instruction before text", head + "<?x?>b" + tail, false },
+        { "a value held as XML", head + "<VALUE name=\"x\"><a b=\"1\"><c>t</c><d/></a></VALUE>" + tail, true },
+        { "text then an element inside a value", head + "<VALUE name=\"x\"><a>t<b><c/></b></a></VALUE>" + tail, false },
+        { "the same, deeper", head + "<VALUE name=\"x\"><a><b>t<c x=\"1\" y=\"2\"/></b></a></VALUE>" + tail, false },
         { "JUCE's binary format", std::string ("PROP\x01\x00\x00\x00light\x00" "0\x00", 16), false },
         { "JUCE's compressed binary format", std::string ("CPRP\x1f\x8b\x08\x00", 8), false },
     };
