@@ -197,6 +197,8 @@ void Synth::render (float* busA, float* busB, int n) noexcept
     {
         const int m = std::min (block, n - done);
 
+        bool pumpFinite = true;
+
         for (int i = 0; i < m; ++i)
         {
             voiceBus.advance();
@@ -205,8 +207,13 @@ void Synth::render (float* busA, float* busB, int n) noexcept
                 laneGains[lane][i] = voiceBus.lane (lane);
 
             pumpGains[i] = voiceBus.pump();
+            pumpFinite = pumpFinite && std::isfinite (pumpGains[i]);
             vibratoRatios[i] = voiceBus.vibratoRatio();
         }
+
+        bool padSounds = false;
+        for (const auto& v : voices)
+            padSounds = padSounds || (v.active != 0 && v.routingClass == SynthVoice::pad);
 
         std::fill (padSum, padSum + m, 0.0f);
         std::fill (plainSum, plainSum + m, 0.0f);
@@ -220,10 +227,22 @@ void Synth::render (float* busA, float* busB, int n) noexcept
         float* a = busA + done;
         float* b = busB + done;
 
-        for (int i = 0; i < m; ++i)
+        if (! padSounds && pumpFinite && voiceBus.padFilterAtRest())
         {
-            a[i] += voiceBus.padLowPass (padSum[i] * pumpGains[i]) + plainSum[i];
-            b[i] += filteredSum[i];
+            // A resting low-pass fed zeros (0 times a finite pump) gives +0 and stays at rest.
+            for (int i = 0; i < m; ++i)
+            {
+                a[i] += 0.0f + plainSum[i];
+                b[i] += filteredSum[i];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                a[i] += voiceBus.padLowPass (padSum[i] * pumpGains[i]) + plainSum[i];
+                b[i] += filteredSum[i];
+            }
         }
 
         done += m;

@@ -78,7 +78,11 @@ namespace
         [0, 1) (NaN, a tiny negative rounded up to 1) to 0. */
     LANE_CODE inline __m256d wrap (__m256d x) noexcept
     {
-        const __m256d r = _mm256_blendv_pd (_mm256_sub_pd (x, _mm256_floor_pd (x)), x, inUnitRange (x));
+        const __m256d inside = inUnitRange (x);
+        if (_mm256_movemask_pd (inside) == 0xf)
+            return x;
+
+        const __m256d r = _mm256_blendv_pd (_mm256_sub_pd (x, _mm256_floor_pd (x)), x, inside);
         return _mm256_and_pd (r, inUnitRange (r));
     }
 
@@ -149,9 +153,12 @@ namespace
         const __m128i indexHi = _mm256_cvttpd_epi32 (positionHi);
         const __m256 fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (positionHi, _mm256_cvtepi32_pd (indexHi))),
                                                  _mm256_cvtpd_ps (_mm256_sub_pd (positionLo, _mm256_cvtepi32_pd (indexLo))));
-        const __m256i index = _mm256_set_m128i (indexHi, indexLo);
-        const __m256 a = _mm256_i32gather_ps (table, index, 4);
-        const __m256 b = _mm256_i32gather_ps (table + 1, index, 4);
+        // Each entry and the one after it in one 64-bit read: [a0 b0 a1 b1 | a2 b2 a3 b3] and
+        // the same for lanes 4..7, then the a and b values apart, in lane order.
+        const __m256 pairsLo = _mm256_castsi256_ps (_mm256_i32gather_epi64 ((const long long*) table, indexLo, 4));
+        const __m256 pairsHi = _mm256_castsi256_ps (_mm256_i32gather_epi64 ((const long long*) table, indexHi, 4));
+        const __m256 a = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (pairsLo, pairsHi, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
+        const __m256 b = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (pairsLo, pairsHi, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
         return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), fraction));
     }
 
@@ -253,6 +260,37 @@ namespace
         _mm256_store_ps (s.age, age);
     }
 
+    /** out[j][i] = voiceOut[i * width + j] for j < count, eight samples at a time. */
+    LANE_CODE void transposeOut (const float* voiceOut, float* const* out, int count, int m) noexcept
+    {
+        int i = 0;
+        for (; i + width <= m; i += width)
+        {
+            const float* r = voiceOut + i * width;
+            const __m256 r0 = _mm256_load_ps (r), r1 = _mm256_load_ps (r + 8), r2 = _mm256_load_ps (r + 16), r3 = _mm256_load_ps (r + 24);
+            const __m256 r4 = _mm256_load_ps (r + 32), r5 = _mm256_load_ps (r + 40), r6 = _mm256_load_ps (r + 48), r7 = _mm256_load_ps (r + 56);
+            const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+            const __m256 t4 = _mm256_unpacklo_ps (r4, r5), t5 = _mm256_unpackhi_ps (r4, r5);
+            const __m256 t6 = _mm256_unpacklo_ps (r6, r7), t7 = _mm256_unpackhi_ps (r6, r7);
+            const __m256 u0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            const __m256 u2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+            const __m256 u4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), u5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+            const __m256 u6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), u7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+            // Lane j of the voices, samples i .. i + 7.
+            const __m256 lane[width] = { _mm256_permute2f128_ps (u0, u4, 0x20), _mm256_permute2f128_ps (u1, u5, 0x20),
+                                         _mm256_permute2f128_ps (u2, u6, 0x20), _mm256_permute2f128_ps (u3, u7, 0x20),
+                                         _mm256_permute2f128_ps (u0, u4, 0x31), _mm256_permute2f128_ps (u1, u5, 0x31),
+                                         _mm256_permute2f128_ps (u2, u6, 0x31), _mm256_permute2f128_ps (u3, u7, 0x31) };
+            for (int j = 0; j < count; ++j)
+                _mm256_storeu_ps (out[j] + i, lane[j]);
+        }
+
+        for (; i < m; ++i)
+            for (int j = 0; j < count; ++j)
+                out[j][i] = voiceOut[i * width + j];
+    }
+
     template <bool overwrite>
     LANE_CODE void renderWave (int wave, OperatorLanes& s, const WaveTables& tables, const float* vibrato, const float* frequencyIn,
                                const float* amplitudeIn, float* dest, int m, const SynthOperator::Clock& clock) noexcept
@@ -322,12 +360,7 @@ namespace
             store (s, voices, count, k);
         }
 
-        for (int j = 0; j < count; ++j)
-        {
-            float* o = out[j];
-            for (int i = 0; i < m; ++i)
-                o[i] = buffers.voiceOut[i * width + j];
-        }
+        transposeOut (buffers.voiceOut, out, count, m);
 
         // The voices' clocks, one add per sample as the scalar loop does.
         alignas (32) double ages[width];
