@@ -169,6 +169,9 @@ namespace
     LANE_CODE void renderOperator (OperatorLanes& s, const float* table, const float* vibrato, const float* frequencyIn,
                                    const float* amplitudeIn, float* dest, int m, const SynthOperator::Clock& clock) noexcept
     {
+        const bool frequencyModulated = frequencyIn != nullptr;
+        const bool amplitudeModulated = amplitudeIn != nullptr;
+
         __m256d phaseLo = _mm256_load_pd (s.phase);
         __m256d phaseHi = _mm256_load_pd (s.phase + 4);
         __m256 frequency = _mm256_load_ps (s.frequency);
@@ -195,6 +198,10 @@ namespace
         const __m256 ones = _mm256_set1_ps (1.0f);
         const __m256 zero = _mm256_setzero_ps();
         const __m256d inverseRate = _mm256_set1_pd (clock.inverseRate);
+
+        const bool steady = ! anyGliding && _mm256_movemask_ps (follows) == 0;
+        const __m256d steadyRateLo = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (frequency)), _mm256_set1_pd (1.0));
+        const __m256d steadyRateHi = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (frequency, 1)), _mm256_set1_pd (1.0));
 
         for (int i = 0; i < m; ++i)
         {
@@ -226,18 +233,27 @@ namespace
                                               _mm256_add_ps (frequency, _mm256_mul_ps (_mm256_sub_ps (glideTarget, frequency), glideCoefficient)),
                                               gliding);
 
-            // The increment and phase in double precision, four lanes to a register.
-            const __m256 w = _mm256_blendv_ps (ones, _mm256_set1_ps (vibrato[i]), follows);
-            const __m256 fm = _mm256_load_ps (frequencyIn + i * width);
+            // The increment and phase in double precision, four lanes to a register. The
+            // product frequency * vibrato is the same every sample while nothing glides and no
+            // lane follows the vibrato; an input nothing feeds adds +0, as the scalar code's zeros.
+            __m256d rateLo = steadyRateLo, rateHi = steadyRateHi;
+            if (! steady)
+            {
+                const __m256 w = _mm256_blendv_ps (ones, _mm256_set1_ps (vibrato[i]), follows);
+                rateLo = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (frequency)), _mm256_cvtps_pd (_mm256_castps256_ps128 (w)));
+                rateHi = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (frequency, 1)), _mm256_cvtps_pd (_mm256_extractf128_ps (w, 1)));
+            }
 
-            const __m256d incrementLo = _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (frequency)),
-                                                                                     _mm256_cvtps_pd (_mm256_castps256_ps128 (w))),
-                                                                      _mm256_cvtps_pd (_mm256_castps256_ps128 (fm))),
-                                                       inverseRate);
-            const __m256d incrementHi = _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (frequency, 1)),
-                                                                                     _mm256_cvtps_pd (_mm256_extractf128_ps (w, 1))),
-                                                                      _mm256_cvtps_pd (_mm256_extractf128_ps (fm, 1))),
-                                                       inverseRate);
+            __m256d fmLo = _mm256_setzero_pd(), fmHi = _mm256_setzero_pd();
+            if (frequencyModulated)
+            {
+                const __m256 fm = _mm256_load_ps (frequencyIn + i * width);
+                fmLo = _mm256_cvtps_pd (_mm256_castps256_ps128 (fm));
+                fmHi = _mm256_cvtps_pd (_mm256_extractf128_ps (fm, 1));
+            }
+
+            const __m256d incrementLo = _mm256_mul_pd (_mm256_add_pd (rateLo, fmLo), inverseRate);
+            const __m256d incrementHi = _mm256_mul_pd (_mm256_add_pd (rateHi, fmHi), inverseRate);
             phaseLo = wrap (_mm256_add_pd (phaseLo, incrementLo));
             phaseHi = wrap (_mm256_add_pd (phaseHi, incrementHi));
 
@@ -248,7 +264,7 @@ namespace
                 value = _mm256_set_m128 (_mm256_cvtpd_ps (shapeValue<shape> (phaseHi, incrementHi)),
                                          _mm256_cvtpd_ps (shapeValue<shape> (phaseLo, incrementLo)));
 
-            const __m256 a = _mm256_add_ps (envelope, _mm256_load_ps (amplitudeIn + i * width));
+            const __m256 a = _mm256_add_ps (envelope, amplitudeModulated ? _mm256_load_ps (amplitudeIn + i * width) : zero);
             const __m256 before = overwrite ? zero : _mm256_load_ps (dest + i * width);
             _mm256_store_ps (dest + i * width, _mm256_add_ps (before, _mm256_mul_ps (value, a)));
         }
@@ -339,8 +355,9 @@ namespace
                         : o.route == SynthOperator::toFrequency  ? buffers.frequencyIn[o.target]
                         : o.route == SynthOperator::toAmplitude  ? buffers.amplitudeIn[o.target]
                                                                  : buffers.discard;
-            const float* frequencyIn = (frequencyFed & (1u << k)) != 0 ? buffers.frequencyIn[k] : buffers.zeros;
-            const float* amplitudeIn = (amplitudeFed & (1u << k)) != 0 ? buffers.amplitudeIn[k] : buffers.zeros;
+            // No input buffer (null) where nothing feeds one: the operator adds +0 in its place.
+            const float* frequencyIn = (frequencyFed & (1u << k)) != 0 ? buffers.frequencyIn[k] : nullptr;
+            const float* amplitudeIn = (amplitudeFed & (1u << k)) != 0 ? buffers.amplitudeIn[k] : nullptr;
 
             const unsigned bit = o.route == SynthOperator::toVoice      ? 1u
                                : o.route == SynthOperator::toFrequency  ? 2u << o.target
@@ -432,7 +449,6 @@ std::uint32_t key (const SynthVoice& voice) noexcept
 
 Buffers::Buffers() noexcept
 {
-    std::fill (zeros, zeros + span * width, 0.0f);
     std::fill (discard, discard + span * width, 0.0f);
     std::fill (voiceOut, voiceOut + span * width, 0.0f);
 }

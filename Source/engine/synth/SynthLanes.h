@@ -34,7 +34,6 @@ namespace synthlanes
         alignas (32) float amplitudeIn[SynthProgram::maxOperators][span * width];
         alignas (32) float voiceOut[span * width];
         alignas (32) float discard[span * width];
-        alignas (32) float zeros[span * width];
 
         Buffers() noexcept;
     };
