@@ -1,15 +1,21 @@
 #include "engine/synth/SynthLanes.h"
 
 #include <algorithm>
+
+// The lanes exist on x86 only; elsewhere available() is false and every voice stays scalar.
+#if defined(__x86_64__) || defined(__i386__)
+#define VELTRANE_SYNTH_LANES 1
 #include <immintrin.h>
 
 // Only these functions use AVX2; the rest of the engine stays on the baseline instruction set.
 // No FMA is enabled here, so no multiply-add can be fused (the scalar code rounds each one).
 #define LANE_CODE __attribute__ ((target ("avx2")))
+#endif
 
 namespace skerrows::synthlanes
 {
 
+#if VELTRANE_SYNTH_LANES
 namespace
 {
     enum class Shape { sine, triangle, saw, square, fourHarmonic };
@@ -409,10 +415,16 @@ namespace
     }
 }
 
+#endif
+
 bool available() noexcept
 {
+#if VELTRANE_SYNTH_LANES
     static const bool avx2 = __builtin_cpu_supports ("avx2") != 0;
     return avx2;
+#else
+    return false;
+#endif
 }
 
 std::uint32_t key (const SynthVoice& voice) noexcept
@@ -456,13 +468,25 @@ Buffers::Buffers() noexcept
 void render (SynthVoice* const* voices, int count, const WaveTables& tables, const float* vibrato,
              float* const* out, int m, const SynthOperator::Clock& clock, double delta, Buffers& buffers) noexcept
 {
-    if (count > 0 && count <= width && m > 0 && m <= span)
+#if VELTRANE_SYNTH_LANES
+    if (available() && count > 0 && count <= width && m > 0 && m <= span)
         renderLanes (voices, count, tables, vibrato, out, m, clock, delta, buffers);
+#else
+    (void) voices; (void) count; (void) tables; (void) vibrato; (void) out; (void) m; (void) clock; (void) delta; (void) buffers;
+#endif
 }
 
 void accumulate (float* sum, const float* out, const float* gain, int m) noexcept
 {
-    accumulateLanes (sum, out, gain, m);
+#if VELTRANE_SYNTH_LANES
+    if (available())
+    {
+        accumulateLanes (sum, out, gain, m);
+        return;
+    }
+#endif
+    for (int i = 0; i < m; ++i)
+        sum[i] += out[i] * gain[i];
 }
 
 } // namespace skerrows::synthlanes
