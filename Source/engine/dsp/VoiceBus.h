@@ -69,6 +69,9 @@ public:
     /** Clears the pad low-pass state (coefficients stay). */
     void resetPadFilter() noexcept;
 
+    /** True while the pad low-pass holds no state: a zero input then gives +0 and leaves it so. */
+    bool padFilterAtRest() const noexcept          { return z1 == 0.0f && z2 == 0.0f; }
+
 private:
     static bool isLane (int lane) noexcept { return lane >= 0 && lane < numLanes; }
     /** Designs the pad low-pass for the rate; its coefficients depend on nothing else. */

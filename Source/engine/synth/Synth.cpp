@@ -16,6 +16,8 @@ void Synth::prepare (double sampleRate)
     clock = { 1.0 / rate, (float) (1.0 / rate), (float) (44100.0 / rate) };
 
     waveTables = &WaveTables::shared();
+    if (lanes == nullptr && synthlanes::available())
+        lanes = std::make_unique<LaneWork>();
     voiceBus.prepare (rate, 1);
     stopAll();
 }
@@ -92,6 +94,100 @@ void Synth::setVoiceCounter (std::int32_t value) noexcept
     idCounter = clampTo (value, 0, maxVoiceId);
 }
 
+void Synth::renderVoices (int m) noexcept
+{
+    for (auto& v : voices)
+    {
+        if (v.active == 0)
+            continue;
+
+        float* sum = v.routingClass == SynthVoice::pad        ? padSum
+                   : v.routingClass == SynthVoice::filtered   ? filteredSum
+                                                               : plainSum;
+
+        v.render (*waveTables, vibratoRatios, laneGains[v.routingClass], sum, m, clock, delta, scratch);
+    }
+}
+
+void Synth::renderVoicesInLanes (int m) noexcept
+{
+    // Groups of fewer voices than this cost less on the scalar path.
+    constexpr int fewestInLanes = 2;
+
+    int sounding[numVoices];
+    std::uint32_t keys[numVoices];
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto& v = voices[(size_t) i];
+        sounding[i] = v.active != 0 ? v.soundingSamples (m, clock.delta) : 0;
+        // A voice that ends within the block renders fewer samples than its lane mates.
+        keys[i] = sounding[i] == m ? synthlanes::key (v) : 0;
+    }
+
+    // Voices of one key go through the lanes eight at a time; the rest one by one.
+    bool inLanes[numVoices] = {};
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        if (keys[i] == 0 || inLanes[i])
+            continue;
+
+        int members[numVoices];
+        int count = 0;
+        for (int u = i; u < numVoices; ++u)
+            if (keys[u] == keys[i] && ! inLanes[u])
+                members[count++] = u;
+
+        for (int first = 0; first + fewestInLanes <= count; first += synthlanes::width)
+        {
+            const int lanesUsed = std::min (synthlanes::width, count - first);
+            if (lanesUsed < fewestInLanes)
+                break;
+
+            SynthVoice* group[synthlanes::width];
+            float* out[synthlanes::width];
+            for (int j = 0; j < lanesUsed; ++j)
+            {
+                const int u = members[first + j];
+                group[j] = &voices[(size_t) u];
+                out[j] = lanes->out[u];
+                inLanes[u] = true;
+            }
+
+            synthlanes::render (group, lanesUsed, *waveTables, vibratoRatios, out, m, clock, delta, lanes->buffers);
+        }
+
+        // The key is spent: the rest of its voices (too few for lanes) go one by one.
+        for (int j = 0; j < count; ++j)
+            keys[members[j]] = 0;
+    }
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        if (sounding[i] == 0 || inLanes[i])
+            continue;
+
+        auto& v = voices[(size_t) i];
+        v.renderOperators (*waveTables, v.followsVibrato != 0 ? vibratoRatios : scratch.ones, lanes->out[i], sounding[i], clock, scratch);
+        for (int k = 0; k < sounding[i]; ++k)
+            v.age += delta;
+    }
+
+    // Summed in voice order, as the scalar path adds them.
+    for (int i = 0; i < numVoices; ++i)
+    {
+        if (sounding[i] == 0)
+            continue;
+
+        const auto& v = voices[(size_t) i];
+        float* sum = v.routingClass == SynthVoice::pad        ? padSum
+                   : v.routingClass == SynthVoice::filtered   ? filteredSum
+                                                               : plainSum;
+        synthlanes::accumulate (sum, lanes->out[i], laneGains[v.routingClass], sounding[i]);
+    }
+}
+
 void Synth::render (float* busA, float* busB, int n) noexcept
 {
     if (waveTables == nullptr || busA == nullptr || busB == nullptr)
@@ -101,6 +197,8 @@ void Synth::render (float* busA, float* busB, int n) noexcept
     {
         const int m = std::min (block, n - done);
 
+        bool pumpFinite = true;
+
         for (int i = 0; i < m; ++i)
         {
             voiceBus.advance();
@@ -109,32 +207,42 @@ void Synth::render (float* busA, float* busB, int n) noexcept
                 laneGains[lane][i] = voiceBus.lane (lane);
 
             pumpGains[i] = voiceBus.pump();
+            pumpFinite = pumpFinite && std::isfinite (pumpGains[i]);
             vibratoRatios[i] = voiceBus.vibratoRatio();
         }
+
+        bool padSounds = false;
+        for (const auto& v : voices)
+            padSounds = padSounds || (v.active != 0 && v.routingClass == SynthVoice::pad);
 
         std::fill (padSum, padSum + m, 0.0f);
         std::fill (plainSum, plainSum + m, 0.0f);
         std::fill (filteredSum, filteredSum + m, 0.0f);
 
-        for (auto& v : voices)
-        {
-            if (v.active == 0)
-                continue;
-
-            float* sum = v.routingClass == SynthVoice::pad        ? padSum
-                       : v.routingClass == SynthVoice::filtered   ? filteredSum
-                                                                   : plainSum;
-
-            v.render (*waveTables, vibratoRatios, laneGains[v.routingClass], sum, m, clock, delta, scratch);
-        }
+        if (rendersInLanes())
+            renderVoicesInLanes (m);
+        else
+            renderVoices (m);
 
         float* a = busA + done;
         float* b = busB + done;
 
-        for (int i = 0; i < m; ++i)
+        if (! padSounds && pumpFinite && voiceBus.padFilterAtRest())
         {
-            a[i] += voiceBus.padLowPass (padSum[i] * pumpGains[i]) + plainSum[i];
-            b[i] += filteredSum[i];
+            // A resting low-pass fed zeros (0 times a finite pump) gives +0 and stays at rest.
+            for (int i = 0; i < m; ++i)
+            {
+                a[i] += 0.0f + plainSum[i];
+                b[i] += filteredSum[i];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                a[i] += voiceBus.padLowPass (padSum[i] * pumpGains[i]) + plainSum[i];
+                b[i] += filteredSum[i];
+            }
         }
 
         done += m;

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "engine/synth/SynthLanes.h"
 #include "engine/synth/SynthVoice.h"
 #include "engine/dsp/VoiceBus.h"
 #include "engine/synth/WaveTables.h"
@@ -29,8 +31,15 @@ public:
     /** Stores the rate, takes the process's wave tables (built by the first prepare of the
         process), prepares the bus block (lanes to 1.86,
         per-sample smoothing) and makes every voice inactive at once. The id counter carries
-        on. Rates that are not finite and positive are replaced by 48000. */
+        on. Rates that are not finite and positive are replaced by 48000. Makes the vector
+        lanes' buffers once, where the CPU runs them. */
     void prepare (double sampleRate);
+
+    /** Whether render may run voices in vector lanes (the default) where the CPU has them;
+        false keeps every voice on the scalar path. The output is the same bit for bit
+        either way (tests compare the two). Not while render runs. */
+    void allowLanes (bool allowed) noexcept              { lanesAllowed = allowed; }
+    bool rendersInLanes() const noexcept                  { return lanesAllowed && lanes != nullptr; }
 
     /** Starts a voice: program (taken AND 127), MIDI note (clamped to 0..127), gain 0..1
         (clamped) and routing class 0 pad, 1 plain, 2 filtered, 3 your playing (others play
@@ -74,6 +83,8 @@ public:
 
 private:
     int allocate() const noexcept;
+    void renderVoices (int m) noexcept;
+    void renderVoicesInLanes (int m) noexcept;
 
     static constexpr int block = 256;
 
@@ -93,6 +104,18 @@ private:
     float padSum[block] {};
     float plainSum[block] {};
     float filteredSum[block] {};
+
+    /** The lane path's buffers: each voice's output of the block, summed in voice order. */
+    struct LaneWork
+    {
+        synthlanes::Buffers buffers;
+        alignas (32) float out[numVoices][block];
+    };
+
+    static_assert (block <= synthlanes::span, "a block fits the lanes' buffers");
+
+    std::unique_ptr<LaneWork> lanes;
+    bool lanesAllowed = true;
 };
 
 } // namespace skerrows

@@ -100,65 +100,73 @@ SynthVoice::Scratch::Scratch() noexcept
     }
 }
 
+int SynthVoice::soundingSamples (int m, float step) noexcept
+{
+    // A released voice ends on the sample whose release clock passes its lifetime.
+    if (released != 0)
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            timeSinceRelease += step;
+
+            if (timeSinceRelease > lifetimeAfterRelease)
+            {
+                active = 0;
+                return i + 1;
+            }
+        }
+    }
+
+    return m;
+}
+
+void SynthVoice::renderOperators (const WaveTables& tables, const float* vibrato, float* out, int m,
+                                  const SynthOperator::Clock& clock, Scratch& scratch) noexcept
+{
+    const int count = operatorCount;
+
+    // Only inputs that some modulator feeds need clearing; the others read zeros.
+    unsigned frequencyFed = 0, amplitudeFed = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        if (op[k].route == SynthOperator::toFrequency)
+            frequencyFed |= 1u << op[k].target;
+        else if (op[k].route == SynthOperator::toAmplitude)
+            amplitudeFed |= 1u << op[k].target;
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        if ((frequencyFed & (1u << k)) != 0)
+            std::fill (scratch.frequencyIn[k], scratch.frequencyIn[k] + m, 0.0f);
+        if ((amplitudeFed & (1u << k)) != 0)
+            std::fill (scratch.amplitudeIn[k], scratch.amplitudeIn[k] + m, 0.0f);
+    }
+    std::fill (out, out + m, 0.0f);
+
+    // Modulators sit above their targets, so running from the last operator down gives
+    // every operator its complete inputs.
+    for (int k = count - 1; k >= 0; --k)
+    {
+        auto& o = op[k];
+        float* dest = o.route == SynthOperator::toVoice      ? out
+                    : o.route == SynthOperator::toFrequency  ? scratch.frequencyIn[o.target]
+                    : o.route == SynthOperator::toAmplitude  ? scratch.amplitudeIn[o.target]
+                                                             : scratch.discard;
+        const float* frequencyIn = (frequencyFed & (1u << k)) != 0 ? scratch.frequencyIn[k] : scratch.zeros;
+        const float* amplitudeIn = (amplitudeFed & (1u << k)) != 0 ? scratch.amplitudeIn[k] : scratch.zeros;
+        o.render (tables, released != 0, vibrato, frequencyIn, amplitudeIn, dest, m, clock);
+    }
+}
+
 void SynthVoice::render (const WaveTables& tables, const float* vibrato, const float* gain, float* sum, int n,
                          const SynthOperator::Clock& clock, double delta, Scratch& scratch) noexcept
 {
     for (int done = 0; done < n && active != 0;)
     {
-        int m = n - done < Scratch::size ? n - done : Scratch::size;
+        const int m = soundingSamples (n - done < Scratch::size ? n - done : Scratch::size, clock.delta);
 
-        // The samples this voice still sounds: a released voice ends on the sample whose
-        // release clock passes its lifetime.
-        if (released != 0)
-        {
-            for (int i = 0; i < m; ++i)
-            {
-                timeSinceRelease += clock.delta;
-
-                if (timeSinceRelease > lifetimeAfterRelease)
-                {
-                    m = i + 1;
-                    active = 0;
-                    break;
-                }
-            }
-        }
-
-        const float* w = followsVibrato != 0 ? vibrato + done : scratch.ones;
-        const int count = operatorCount;
-
-        // Only inputs that some modulator feeds need clearing; the others read zeros.
-        unsigned frequencyFed = 0, amplitudeFed = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            if (op[k].route == SynthOperator::toFrequency)
-                frequencyFed |= 1u << op[k].target;
-            else if (op[k].route == SynthOperator::toAmplitude)
-                amplitudeFed |= 1u << op[k].target;
-        }
-
-        for (int k = 0; k < count; ++k)
-        {
-            if ((frequencyFed & (1u << k)) != 0)
-                std::fill (scratch.frequencyIn[k], scratch.frequencyIn[k] + m, 0.0f);
-            if ((amplitudeFed & (1u << k)) != 0)
-                std::fill (scratch.amplitudeIn[k], scratch.amplitudeIn[k] + m, 0.0f);
-        }
-        std::fill (scratch.voiceOut, scratch.voiceOut + m, 0.0f);
-
-        // Modulators sit above their targets, so running from the last operator down gives
-        // every operator its complete inputs.
-        for (int k = count - 1; k >= 0; --k)
-        {
-            auto& o = op[k];
-            float* dest = o.route == SynthOperator::toVoice      ? scratch.voiceOut
-                        : o.route == SynthOperator::toFrequency  ? scratch.frequencyIn[o.target]
-                        : o.route == SynthOperator::toAmplitude  ? scratch.amplitudeIn[o.target]
-                                                                 : scratch.discard;
-            const float* frequencyIn = (frequencyFed & (1u << k)) != 0 ? scratch.frequencyIn[k] : scratch.zeros;
-            const float* amplitudeIn = (amplitudeFed & (1u << k)) != 0 ? scratch.amplitudeIn[k] : scratch.zeros;
-            o.render (tables, released != 0, w, frequencyIn, amplitudeIn, dest, m, clock);
-        }
+        renderOperators (tables, followsVibrato != 0 ? vibrato + done : scratch.ones, scratch.voiceOut, m, clock, scratch);
 
         const float* g = gain + done;
         float* s = sum + done;

@@ -62,6 +62,17 @@ struct SynthVoice
         release lifetime is over. */
     void render (const WaveTables& tables, const float* vibrato, const float* gain, float* sum, int n,
                  const SynthOperator::Clock& clock, double delta, Scratch& scratch) noexcept;
+
+    /** The first step of rendering m (<= Scratch::size) samples: advances the release clock
+        and returns how many of them the voice still sounds, going inactive on the last one
+        when its lifetime after release is over. */
+    int soundingSamples (int m, float step) noexcept;
+
+    /** The second step: renders m (<= Scratch::size) samples of the operators into out
+        (overwritten), the sum of the carriers per sample. vibrato is this voice's own (ones
+        for a voice that does not follow it). Leaves age alone. */
+    void renderOperators (const WaveTables& tables, const float* vibrato, float* out, int m,
+                          const SynthOperator::Clock& clock, Scratch& scratch) noexcept;
 };
 
 } // namespace skerrows
