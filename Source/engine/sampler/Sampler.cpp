@@ -8,11 +8,8 @@
 namespace skerrows
 {
 
-namespace
-{
-}
-
 Sampler::Sampler() noexcept
+    : useLanes (SampleLanes::available())
 {
     for (int p = 0; p < 128; ++p)
         trims[(std::size_t) p] = kSampleTrim[p];
@@ -146,14 +143,105 @@ void Sampler::render (float* busA, float* busB, int n, VoiceBus& bus) noexcept
 
         const int segment = busCountdown < n - position ? busCountdown : n - position;
 
-        for (auto& v : voices)
-            if (v.active)
-                v.render (sampleBank, bus, busA + position, busB != nullptr ? busB + position : nullptr, segment,
-                          engineRate, chunkSeconds);
+        if (useLanes)
+            renderLanes (busA + position, busB != nullptr ? busB + position : nullptr, segment, bus);
+        else
+            for (auto& v : voices)
+                if (v.active)
+                    v.render (sampleBank, bus, busA + position, busB != nullptr ? busB + position : nullptr, segment,
+                              engineRate, chunkSeconds);
 
         busCountdown -= segment;
         position += segment;
     }
+}
+
+void Sampler::renderLanes (float* busA, float* busB, int n, const VoiceBus& bus) noexcept
+{
+    const float engineRate = (float) rate;
+    SampleLanes::FilterLane group[8];
+    int grouped = 0;
+    int slots = 0;
+
+    for (int index = 0; index < numVoices; ++index)
+    {
+        SampleVoice& v = voices[(std::size_t) index];
+        if (! v.active)
+            continue;
+
+        float* values = laneValues[slots];
+        float* gains = laneGains[slots];
+        SampleLanes::FilterLane lane;
+        lane.before[0] = v.b0;
+        lane.before[1] = v.b1;
+        lane.before[2] = v.b2;
+        lane.before[3] = v.a1;
+        lane.before[4] = v.a2;
+
+        // A chunk is 16 samples and a segment at most 16: one control step at most.
+        int done = 0;
+        while (done < n)
+        {
+            if (v.samplesLeft <= 0)
+            {
+                v.control (bus, engineRate, chunkSeconds);
+                if (! v.active)
+                    break;
+                lane.split = done;
+            }
+
+            const int k = v.samplesLeft < n - done ? v.samplesLeft : n - done;
+            const int made = v.renderSpan (sampleBank, values + done, gains + done, k);
+            v.samplesLeft -= k;
+            done += made;
+            if (made < k)
+                break;
+        }
+
+        if (done == 0)
+            continue;
+
+        laneSlots[(std::size_t) slots] = { index, done };
+        ++slots;
+
+        if (v.filterOn)
+        {
+            // What an ended voice leaves in its row stays out of the filter.
+            for (int k = done; k < n; ++k)
+                values[k] = 0.0f;
+
+            lane.values = values;
+            lane.z1 = &v.z1;
+            lane.z2 = &v.z2;
+            lane.after[0] = v.b0;
+            lane.after[1] = v.b1;
+            lane.after[2] = v.b2;
+            lane.after[3] = v.a1;
+            lane.after[4] = v.a2;
+            group[grouped++] = lane;
+            if (grouped == 8)
+            {
+                SampleLanes::filter (group, grouped, n);
+                grouped = 0;
+            }
+        }
+    }
+
+    if (grouped > 0)
+        SampleLanes::filter (group, grouped, n);
+
+    for (int s = 0; s < slots; ++s)
+    {
+        const LaneSlot& slot = laneSlots[(std::size_t) s];
+        const SampleVoice& v = voices[(std::size_t) slot.voice];
+        float* out = (v.routingClass == 2 && busB != nullptr) ? busB : busA;
+        SampleLanes::accumulate (out, laneValues[s], laneGains[s], slot.end);
+    }
+}
+
+void Sampler::setLanes (bool on) noexcept
+{
+    useLanes = on && SampleLanes::available();
 }
 
 void Sampler::setProgramTrim (int program, float trim) noexcept

@@ -1,0 +1,193 @@
+#include "engine/sampler/SampleLanes.h"
+
+#include <immintrin.h>
+
+// Only AVX2 is enabled for these functions, not FMA: a multiply and an add stay two
+// roundings, as in the scalar code.
+#define VELTRANE_AVX2 __attribute__ ((target ("avx2")))
+
+namespace skerrows
+{
+namespace SampleLanes
+{
+
+namespace
+{
+    // Rows become columns: r[j][k] -> r[k][j].
+    VELTRANE_AVX2 inline void transpose8 (__m256 r[8]) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 s7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+        r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+        r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+        r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+        r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+        r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+        r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+        r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+        r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+    }
+
+    // The low and high halves of each 32-bit word as int16 values scaled to [-1, 1).
+    VELTRANE_AVX2 inline void storedPairs (__m256i words, __m256& low, __m256& high) noexcept
+    {
+        const __m256 scale = _mm256_set1_ps (1.0f / 32768.0f);
+        low = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (words, 16), 16)), scale);
+        high = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (words, 16)), scale);
+    }
+
+    alignas (32) const float silentRow[rowLength] {};
+}
+
+bool available() noexcept
+{
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+VELTRANE_AVX2 void interpolate (const unsigned char* stored, const double* positions, float* values, int n) noexcept
+{
+    const auto* base = reinterpret_cast<const int*> (stored);
+    const __m256i two = _mm256_set1_epi32 (2);
+    const __m256 half = _mm256_set1_ps (0.5f);
+
+    for (int k = 0; k < n; k += 8)
+    {
+        const __m256d pa = _mm256_loadu_pd (positions + k);
+        const __m256d pb = _mm256_loadu_pd (positions + k + 4);
+        const __m128i ia = _mm256_cvttpd_epi32 (pa);
+        const __m128i ib = _mm256_cvttpd_epi32 (pb);
+        const __m256 x = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (ib))),
+                                          _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (ia))));
+        const __m256i i = _mm256_set_m128i (ib, ia);
+        const __m256i bytes = _mm256_add_epi32 (i, i);
+
+        // Samples i - 1, i in one word and i + 1, i + 2 in the next (unaligned reads).
+        __m256 p0, p1, p2, p3;
+        storedPairs (_mm256_i32gather_epi32 (base, _mm256_sub_epi32 (bytes, two), 1), p0, p1);
+        storedPairs (_mm256_i32gather_epi32 (base, _mm256_add_epi32 (bytes, two), 1), p2, p3);
+
+        const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (p2, p0));
+        const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (p0, _mm256_mul_ps (_mm256_set1_ps (2.5f), p1)),
+                                                        _mm256_mul_ps (_mm256_set1_ps (2.0f), p2)),
+                                         _mm256_mul_ps (half, p3));
+        const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (half, _mm256_sub_ps (p3, p0)),
+                                         _mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (p1, p2)));
+        const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, x), c2), x), c1), x), p1);
+        _mm256_storeu_ps (values + k, v);
+    }
+}
+
+VELTRANE_AVX2 void filter (const FilterLane* lanes, int count, int n) noexcept
+{
+    alignas (32) float before[5][8] {}, after[5][8] {}, z1s[8] {}, z2s[8] {};
+    alignas (32) int splits[8];
+    const float* rows[8];
+    unsigned splitSamples = 0;
+
+    for (int j = 0; j < 8; ++j)
+    {
+        splits[j] = maxSpan;
+        rows[j] = silentRow;
+        if (j >= count)
+            continue;
+
+        const FilterLane& lane = lanes[j];
+        for (int c = 0; c < 5; ++c)
+        {
+            before[c][j] = lane.before[c];
+            after[c][j] = lane.after[c];
+        }
+        z1s[j] = *lane.z1;
+        z2s[j] = *lane.z2;
+        rows[j] = lane.values;
+        if (lane.split >= 0 && lane.split < n)
+        {
+            splits[j] = lane.split;
+            splitSamples |= 1u << lane.split;
+        }
+    }
+
+    __m256 x[maxSpan];
+    const int blocks = (n + 7) / 8;
+    for (int b = 0; b < blocks; ++b)
+    {
+        __m256 r[8];
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm256_loadu_ps (rows[j] + 8 * b);
+        transpose8 (r);
+        for (int j = 0; j < 8; ++j)
+            x[8 * b + j] = r[j];
+    }
+
+    __m256 b0 = _mm256_load_ps (before[0]), b1 = _mm256_load_ps (before[1]), b2 = _mm256_load_ps (before[2]);
+    __m256 a1 = _mm256_load_ps (before[3]), a2 = _mm256_load_ps (before[4]);
+    __m256 z1 = _mm256_load_ps (z1s), z2 = _mm256_load_ps (z2s);
+    const __m256i splitAt = _mm256_load_si256 (reinterpret_cast<const __m256i*> (splits));
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 tiny = _mm256_set1_ps (1.0e-25f);
+
+    for (int k = 0; k < n; ++k)
+    {
+        if ((splitSamples >> k) & 1u)
+        {
+            const __m256 now = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (splitAt, _mm256_set1_epi32 (k)));
+            b0 = _mm256_blendv_ps (b0, _mm256_load_ps (after[0]), now);
+            b1 = _mm256_blendv_ps (b1, _mm256_load_ps (after[1]), now);
+            b2 = _mm256_blendv_ps (b2, _mm256_load_ps (after[2]), now);
+            a1 = _mm256_blendv_ps (a1, _mm256_load_ps (after[3]), now);
+            a2 = _mm256_blendv_ps (a2, _mm256_load_ps (after[4]), now);
+            // |z| < 1e-25 (false for NaN) becomes +0.
+            z1 = _mm256_andnot_ps (_mm256_and_ps (now, _mm256_cmp_ps (_mm256_and_ps (z1, magnitude), tiny, _CMP_LT_OQ)), z1);
+            z2 = _mm256_andnot_ps (_mm256_and_ps (now, _mm256_cmp_ps (_mm256_and_ps (z2, magnitude), tiny, _CMP_LT_OQ)), z2);
+        }
+
+        const __m256 v = x[k];
+        const __m256 y = _mm256_add_ps (_mm256_mul_ps (b0, v), z1);
+        z1 = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (b1, v), _mm256_mul_ps (a1, y)), z2);
+        z2 = _mm256_sub_ps (_mm256_mul_ps (b2, v), _mm256_mul_ps (a2, y));
+        x[k] = y;
+    }
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        __m256 r[8];
+        for (int j = 0; j < 8; ++j)
+            r[j] = x[8 * b + j];
+        transpose8 (r);
+        for (int j = 0; j < count; ++j)
+            _mm256_storeu_ps (lanes[j].values + 8 * b, r[j]);
+    }
+
+    _mm256_store_ps (z1s, z1);
+    _mm256_store_ps (z2s, z2);
+    for (int j = 0; j < count; ++j)
+    {
+        *lanes[j].z1 = z1s[j];
+        *lanes[j].z2 = z2s[j];
+    }
+}
+
+VELTRANE_AVX2 void accumulate (float* out, const float* values, const float* gains, int n) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_loadu_ps (out + k),
+                                                  _mm256_mul_ps (_mm256_mul_ps (half, _mm256_loadu_ps (values + k)),
+                                                                 _mm256_loadu_ps (gains + k))));
+    for (; k < n; ++k)
+        out[k] += 0.5f * values[k] * gains[k];
+}
+
+} // namespace SampleLanes
+} // namespace skerrows
