@@ -87,34 +87,26 @@ VELTRANE_AVX2 void interpolate (const unsigned char* stored, const double* posit
     }
 }
 
-VELTRANE_AVX2 void filter (const FilterLane* lanes, int count, int n) noexcept
+VELTRANE_AVX2 void filter (FilterGroup& g, int n) noexcept
 {
-    alignas (32) float before[5][8] {}, after[5][8] {}, z1s[8] {}, z2s[8] {};
-    alignas (32) int splits[8];
+    const int count = g.count;
+    for (int j = count; j < 8; ++j)
+    {
+        for (int c = 0; c < 5; ++c)
+            g.before[c][j] = g.after[c][j] = 0.0f;
+        g.z1[j] = g.z2[j] = 0.0f;
+        g.split[j] = maxSpan;
+    }
+
     const float* rows[8];
     unsigned splitSamples = 0;
-
     for (int j = 0; j < 8; ++j)
     {
-        splits[j] = maxSpan;
-        rows[j] = silentRow;
-        if (j >= count)
-            continue;
-
-        const FilterLane& lane = lanes[j];
-        for (int c = 0; c < 5; ++c)
-        {
-            before[c][j] = lane.before[c];
-            after[c][j] = lane.after[c];
-        }
-        z1s[j] = *lane.z1;
-        z2s[j] = *lane.z2;
-        rows[j] = lane.values;
-        if (lane.split >= 0 && lane.split < n)
-        {
-            splits[j] = lane.split;
-            splitSamples |= 1u << lane.split;
-        }
+        rows[j] = j < count ? g.values[j] : silentRow;
+        if (g.split[j] >= 0 && g.split[j] < n)
+            splitSamples |= 1u << g.split[j];
+        else
+            g.split[j] = maxSpan;
     }
 
     __m256 x[maxSpan];
@@ -129,10 +121,10 @@ VELTRANE_AVX2 void filter (const FilterLane* lanes, int count, int n) noexcept
             x[8 * b + j] = r[j];
     }
 
-    __m256 b0 = _mm256_load_ps (before[0]), b1 = _mm256_load_ps (before[1]), b2 = _mm256_load_ps (before[2]);
-    __m256 a1 = _mm256_load_ps (before[3]), a2 = _mm256_load_ps (before[4]);
-    __m256 z1 = _mm256_load_ps (z1s), z2 = _mm256_load_ps (z2s);
-    const __m256i splitAt = _mm256_load_si256 (reinterpret_cast<const __m256i*> (splits));
+    __m256 b0 = _mm256_load_ps (g.before[0]), b1 = _mm256_load_ps (g.before[1]), b2 = _mm256_load_ps (g.before[2]);
+    __m256 a1 = _mm256_load_ps (g.before[3]), a2 = _mm256_load_ps (g.before[4]);
+    __m256 z1 = _mm256_load_ps (g.z1), z2 = _mm256_load_ps (g.z2);
+    const __m256i splitAt = _mm256_load_si256 (reinterpret_cast<const __m256i*> (g.split));
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 tiny = _mm256_set1_ps (1.0e-25f);
 
@@ -141,11 +133,11 @@ VELTRANE_AVX2 void filter (const FilterLane* lanes, int count, int n) noexcept
         if ((splitSamples >> k) & 1u)
         {
             const __m256 now = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (splitAt, _mm256_set1_epi32 (k)));
-            b0 = _mm256_blendv_ps (b0, _mm256_load_ps (after[0]), now);
-            b1 = _mm256_blendv_ps (b1, _mm256_load_ps (after[1]), now);
-            b2 = _mm256_blendv_ps (b2, _mm256_load_ps (after[2]), now);
-            a1 = _mm256_blendv_ps (a1, _mm256_load_ps (after[3]), now);
-            a2 = _mm256_blendv_ps (a2, _mm256_load_ps (after[4]), now);
+            b0 = _mm256_blendv_ps (b0, _mm256_load_ps (g.after[0]), now);
+            b1 = _mm256_blendv_ps (b1, _mm256_load_ps (g.after[1]), now);
+            b2 = _mm256_blendv_ps (b2, _mm256_load_ps (g.after[2]), now);
+            a1 = _mm256_blendv_ps (a1, _mm256_load_ps (g.after[3]), now);
+            a2 = _mm256_blendv_ps (a2, _mm256_load_ps (g.after[4]), now);
             // |z| < 1e-25 (false for NaN) becomes +0.
             z1 = _mm256_andnot_ps (_mm256_and_ps (now, _mm256_cmp_ps (_mm256_and_ps (z1, magnitude), tiny, _CMP_LT_OQ)), z1);
             z2 = _mm256_andnot_ps (_mm256_and_ps (now, _mm256_cmp_ps (_mm256_and_ps (z2, magnitude), tiny, _CMP_LT_OQ)), z2);
@@ -165,15 +157,15 @@ VELTRANE_AVX2 void filter (const FilterLane* lanes, int count, int n) noexcept
             r[j] = x[8 * b + j];
         transpose8 (r);
         for (int j = 0; j < count; ++j)
-            _mm256_storeu_ps (lanes[j].values + 8 * b, r[j]);
+            _mm256_storeu_ps (g.values[j] + 8 * b, r[j]);
     }
 
-    _mm256_store_ps (z1s, z1);
-    _mm256_store_ps (z2s, z2);
+    _mm256_store_ps (g.z1, z1);
+    _mm256_store_ps (g.z2, z2);
     for (int j = 0; j < count; ++j)
     {
-        *lanes[j].z1 = z1s[j];
-        *lanes[j].z2 = z2s[j];
+        *g.z1Of[j] = g.z1[j];
+        *g.z2Of[j] = g.z2[j];
     }
 }
 

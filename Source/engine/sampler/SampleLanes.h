@@ -25,20 +25,26 @@ namespace SampleLanes
         stored samples and floor(p) below 2^28. Writes values[0 .. n rounded up to 8). */
     void interpolate (const unsigned char* stored, const double* positions, float* values, int n) noexcept;
 
-    /** One voice's low-pass (transposed direct form II) over a row of the current segment. */
-    struct FilterLane
+    /** Up to 8 voices' low-passes (transposed direct form II) over their rows of the current
+        segment, laid out as the kernel reads them. Lanes 0 .. count-1 are filled by the
+        caller; the kernel pads the rest. */
+    struct FilterGroup
     {
-        float* values = nullptr;    // filtered in place
-        float* z1 = nullptr;        // the voice's state, read and written
-        float* z2 = nullptr;
-        float before[5] {};         // b0 b1 b2 a1 a2 before the split
-        float after[5] {};          // from the split on
-        int split = maxSpan;        // the voice's chunk starts here: coefficients change and a
-                                    // tiny state is flushed; n or more for none
+        alignas (32) float before[5][8];    // b0 b1 b2 a1 a2 before the split
+        alignas (32) float after[5][8];     // from the split on
+        alignas (32) float z1[8];           // the voices' states as the segment begins
+        alignas (32) float z2[8];
+        alignas (32) int split[8];          // each voice's chunk starts here: coefficients change
+                                            // and a tiny state is flushed; n or more for none
+        float* values[8];                   // rows, filtered in place
+        float* z1Of[8];                     // where the states go back to
+        float* z2Of[8];
+        int count = 0;
     };
 
-    /** Runs n (1..maxSpan) samples of up to 8 voices' filters side by side. */
-    void filter (const FilterLane* lanes, int count, int n) noexcept;
+    /** Runs n (1..maxSpan) samples of the group's filters side by side and writes the
+        states back. */
+    void filter (FilterGroup& group, int n) noexcept;
 
     /** out[k] += 0.5 values[k] gains[k] for k < n (n <= rowLength). */
     void accumulate (float* out, const float* values, const float* gains, int n) noexcept;

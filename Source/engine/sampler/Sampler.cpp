@@ -159,8 +159,8 @@ void Sampler::render (float* busA, float* busB, int n, VoiceBus& bus) noexcept
 void Sampler::renderLanes (float* busA, float* busB, int n, const VoiceBus& bus) noexcept
 {
     const float engineRate = (float) rate;
-    SampleLanes::FilterLane group[8];
-    int grouped = 0;
+    SampleLanes::FilterGroup& group = laneFilters;
+    group.count = 0;
     int slots = 0;
 
     for (int index = 0; index < numVoices; ++index)
@@ -171,12 +171,17 @@ void Sampler::renderLanes (float* busA, float* busB, int n, const VoiceBus& bus)
 
         float* values = laneValues[slots];
         float* gains = laneGains[slots];
-        SampleLanes::FilterLane lane;
-        lane.before[0] = v.b0;
-        lane.before[1] = v.b1;
-        lane.before[2] = v.b2;
-        lane.before[3] = v.a1;
-        lane.before[4] = v.a2;
+        const int g = group.count;
+        const bool filtered = v.filterOn != 0;
+        if (filtered)
+        {
+            group.before[0][g] = v.b0;
+            group.before[1][g] = v.b1;
+            group.before[2][g] = v.b2;
+            group.before[3][g] = v.a1;
+            group.before[4][g] = v.a2;
+            group.split[g] = SampleLanes::maxSpan;
+        }
 
         // A chunk is 16 samples and a segment at most 16: one control step at most.
         int done = 0;
@@ -187,7 +192,8 @@ void Sampler::renderLanes (float* busA, float* busB, int n, const VoiceBus& bus)
                 v.control (bus, engineRate, chunkSeconds);
                 if (! v.active)
                     break;
-                lane.split = done;
+                if (filtered)
+                    group.split[g] = done;
             }
 
             const int k = v.samplesLeft < n - done ? v.samplesLeft : n - done;
@@ -204,31 +210,32 @@ void Sampler::renderLanes (float* busA, float* busB, int n, const VoiceBus& bus)
         laneSlots[(std::size_t) slots] = { index, done };
         ++slots;
 
-        if (v.filterOn)
+        if (filtered)
         {
             // What an ended voice leaves in its row stays out of the filter.
             for (int k = done; k < n; ++k)
                 values[k] = 0.0f;
 
-            lane.values = values;
-            lane.z1 = &v.z1;
-            lane.z2 = &v.z2;
-            lane.after[0] = v.b0;
-            lane.after[1] = v.b1;
-            lane.after[2] = v.b2;
-            lane.after[3] = v.a1;
-            lane.after[4] = v.a2;
-            group[grouped++] = lane;
-            if (grouped == 8)
+            group.after[0][g] = v.b0;
+            group.after[1][g] = v.b1;
+            group.after[2][g] = v.b2;
+            group.after[3][g] = v.a1;
+            group.after[4][g] = v.a2;
+            group.z1[g] = v.z1;
+            group.z2[g] = v.z2;
+            group.values[g] = values;
+            group.z1Of[g] = &v.z1;
+            group.z2Of[g] = &v.z2;
+            if (++group.count == 8)
             {
-                SampleLanes::filter (group, grouped, n);
-                grouped = 0;
+                SampleLanes::filter (group, n);
+                group.count = 0;
             }
         }
     }
 
-    if (grouped > 0)
-        SampleLanes::filter (group, grouped, n);
+    if (group.count > 0)
+        SampleLanes::filter (group, n);
 
     for (int s = 0; s < slots; ++s)
     {

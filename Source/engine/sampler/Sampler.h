@@ -111,6 +111,7 @@ private:
     alignas (32) float laneValues[numVoices][SampleLanes::rowLength] {};
     alignas (32) float laneGains[numVoices][SampleLanes::rowLength] {};
     std::array<LaneSlot, numVoices> laneSlots {};
+    SampleLanes::FilterGroup laneFilters {};
 };
 
 } // namespace skerrows
