@@ -38,12 +38,12 @@ namespace
         r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
     }
 
-    // The low and high halves of each 32-bit word as int16 values scaled to [-1, 1).
-    VELTRANE_AVX2 inline void storedPairs (__m256i words, __m256& low, __m256& high) noexcept
+    // Stored samples a - 1 .. a + 2 in the low half, b - 1 .. b + 2 in the high half, as int32.
+    VELTRANE_AVX2 inline __m256i storedFour (const unsigned char* stored, int a, int b) noexcept
     {
-        const __m256 scale = _mm256_set1_ps (1.0f / 32768.0f);
-        low = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (words, 16), 16)), scale);
-        high = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (words, 16)), scale);
+        const __m128i low = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (stored + 2 * (a - 1))));
+        const __m128i high = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (stored + 2 * (b - 1))));
+        return _mm256_inserti128_si256 (_mm256_castsi128_si256 (low), high, 1);
     }
 
     alignas (32) const float silentRow[rowLength] {};
@@ -54,27 +54,55 @@ bool available() noexcept
     return __builtin_cpu_supports ("avx2") != 0;
 }
 
-VELTRANE_AVX2 void interpolate (const unsigned char* stored, const double* positions, float* values, int n) noexcept
+VELTRANE_AVX2 bool interpolate (const unsigned char* stored, double& position, double step, const SpanBounds& bounds,
+                                float* values, int n) noexcept
 {
-    const auto* base = reinterpret_cast<const int*> (stored);
-    const __m256i two = _mm256_set1_epi32 (2);
-    const __m256 half = _mm256_set1_ps (0.5f);
-
-    for (int k = 0; k < n; k += 8)
+    // The positions in registers, each sum rounded as the per-sample code rounds it; past n
+    // the last one repeats (+0 steps), so whole groups of 8 read only stored neighbours.
+    const int groups = (n + 7) / 8;
+    __m256d quads[maxSpan / 4];
+    __m128d p = _mm_set_sd (position);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d s = _mm_set_sd (step);
+    for (int q = 0; q < 2 * groups; ++q)
     {
-        const __m256d pa = _mm256_loadu_pd (positions + k);
-        const __m256d pb = _mm256_loadu_pd (positions + k + 4);
+        const int k = 4 * q;
+        const __m128d p0 = q == 0 ? p : _mm_add_sd (p, k < n ? s : zero);
+        const __m128d p1 = _mm_add_sd (p0, k + 1 < n ? s : zero);
+        const __m128d p2 = _mm_add_sd (p1, k + 2 < n ? s : zero);
+        const __m128d p3 = _mm_add_sd (p2, k + 3 < n ? s : zero);
+        quads[q] = _mm256_set_m128d (_mm_unpacklo_pd (p2, p3), _mm_unpacklo_pd (p0, p1));
+        p = p3;
+    }
+
+    const double first = _mm_cvtsd_f64 (_mm256_castpd256_pd128 (quads[0]));
+    const double last = _mm_cvtsd_f64 (p);
+    if (! (last < bounds.end && (std::int64_t) first > bounds.firstIndex && (std::int64_t) last + 2 <= bounds.lastIndex))
+        return false;
+
+    const __m256 half = _mm256_set1_ps (0.5f);
+    for (int g = 0; g < groups; ++g)
+    {
+        const __m256d pa = quads[2 * g];
+        const __m256d pb = quads[2 * g + 1];
         const __m128i ia = _mm256_cvttpd_epi32 (pa);
         const __m128i ib = _mm256_cvttpd_epi32 (pb);
         const __m256 x = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (ib))),
                                           _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (ia))));
         const __m256i i = _mm256_set_m128i (ib, ia);
-        const __m256i bytes = _mm256_add_epi32 (i, i);
 
-        // Samples i - 1, i in one word and i + 1, i + 2 in the next (unaligned reads).
-        __m256 p0, p1, p2, p3;
-        storedPairs (_mm256_i32gather_epi32 (base, _mm256_sub_epi32 (bytes, two), 1), p0, p1);
-        storedPairs (_mm256_i32gather_epi32 (base, _mm256_add_epi32 (bytes, two), 1), p2, p3);
+        // Each position's four neighbours in one unaligned 8-byte read, then transposed.
+        alignas (32) int at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), i);
+        const __m256i r0 = storedFour (stored, at[0], at[4]), r1 = storedFour (stored, at[1], at[5]);
+        const __m256i r2 = storedFour (stored, at[2], at[6]), r3 = storedFour (stored, at[3], at[7]);
+        const __m256i t0 = _mm256_unpacklo_epi32 (r0, r1), t1 = _mm256_unpackhi_epi32 (r0, r1);
+        const __m256i t2 = _mm256_unpacklo_epi32 (r2, r3), t3 = _mm256_unpackhi_epi32 (r2, r3);
+        const __m256 scale = _mm256_set1_ps (1.0f / 32768.0f);
+        const __m256 p0 = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_unpacklo_epi64 (t0, t2)), scale);
+        const __m256 p1 = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_unpackhi_epi64 (t0, t2)), scale);
+        const __m256 p2 = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_unpacklo_epi64 (t1, t3)), scale);
+        const __m256 p3 = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_unpackhi_epi64 (t1, t3)), scale);
 
         const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (p2, p0));
         const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (p0, _mm256_mul_ps (_mm256_set1_ps (2.5f), p1)),
@@ -83,8 +111,11 @@ VELTRANE_AVX2 void interpolate (const unsigned char* stored, const double* posit
         const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (half, _mm256_sub_ps (p3, p0)),
                                          _mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (p1, p2)));
         const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, x), c2), x), c1), x), p1);
-        _mm256_storeu_ps (values + k, v);
+        _mm256_storeu_ps (values + 8 * g, v);
     }
+
+    position = last + step;
+    return true;
 }
 
 VELTRANE_AVX2 void filter (FilterGroup& g, int n) noexcept

@@ -20,10 +20,22 @@ namespace SampleLanes
     /** Whether this CPU runs the kernels. */
     bool available() noexcept;
 
-    /** Catmull-Rom at n (1..maxSpan) positions; stored holds the bank's little-endian i16
-        samples. Every position's four neighbours, floor(p) - 1 .. floor(p) + 2, must be
-        stored samples and floor(p) below 2^28. Writes values[0 .. n rounded up to 8). */
-    void interpolate (const unsigned char* stored, const double* positions, float* values, int n) noexcept;
+    /** Where a span may play without a test per sample. */
+    struct SpanBounds
+    {
+        double end = 0.0;                   // every position below: no loop end, no one-shot end
+        std::int64_t firstIndex = 0;        // floor of every position above (the zone's first
+                                            // sample is its own left neighbour)
+        std::int64_t lastIndex = 0;         // floor + 2 of every position at most (last stored)
+    };
+
+    /** Catmull-Rom of stored (the bank's little-endian i16 samples) at n (1..maxSpan)
+        positions, from `position` on in steps of `step` (summed one at a time as the
+        per-sample code sums them). When every position keeps within `bounds`, writes
+        values[0 .. n rounded up to 8), moves position on by n steps and returns true;
+        otherwise changes nothing and returns false. lastIndex must be below 2^28. */
+    bool interpolate (const unsigned char* stored, double& position, double step, const SpanBounds& bounds,
+                      float* values, int n) noexcept;
 
     /** Up to 8 voices' low-passes (transposed direct form II) over their rows of the current
         segment, laid out as the kernel reads them. Lanes 0 .. count-1 are filled by the

@@ -348,27 +348,23 @@ int SampleVoice::renderSpan (const SampleBank& bank, float* values, float* gains
     const Playback z (bank, zone);
     const double step = (double) rate;
 
-    // The positions and gains of the whole span first: when none of them reaches the loop
-    // end or the one-shot end and every neighbour is stored, the span needs no test.
-    alignas (32) double positions[SampleLanes::maxSpan];
-    double p = position;
+    // The ramp first; the span then needs no test per sample when none of its positions
+    // reaches the loop end or the one-shot end and every neighbour is stored.
     float g = gain;
+    const float gs = gainStep;
+#pragma GCC unroll 16
     for (int k = 0; k < n; ++k)
     {
-        positions[k] = p;
-        p += step;
-        g += gainStep;
+        g += gs;
         gains[k] = g;
     }
 
-    const double lastPosition = positions[n - 1];
-    if (lastPosition < (looping ? z.loopEnd : z.oneShotEnd) && (std::int64_t) positions[0] > z.first
-        && (std::int64_t) lastPosition + 2 <= z.last)
+    SampleLanes::SpanBounds bounds;
+    bounds.end = looping ? z.loopEnd : z.oneShotEnd;
+    bounds.firstIndex = z.first;
+    bounds.lastIndex = z.last;
+    if (SampleLanes::interpolate (z.stored, position, step, bounds, values, n))
     {
-        for (int k = n; k < ((n + 7) & ~7); ++k)
-            positions[k] = lastPosition;
-        SampleLanes::interpolate (z.stored, positions, values, n);
-        position = p;
         gain = g;
         return n;
     }
