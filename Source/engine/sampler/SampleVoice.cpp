@@ -40,6 +40,11 @@ namespace
         return (float) (4.0 * p - 4.0);
     }
 
+    // std::fmax (v, bound) and std::fmin (v, bound), the same bits as the library's for a
+    // bound that is never NaN (a NaN v gives the bound), without the call.
+    inline float atLeast (float v, float bound) noexcept { return v > bound ? v : bound; }
+    inline float atMost (float v, float bound) noexcept { return v < bound ? v : bound; }
+
     // Cheapest way to keep a decaying filter state out of denormals between chunks.
     void flushTiny (float& v) noexcept
     {
@@ -212,7 +217,7 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
             releaseStarted = 1;
         }
 
-        attenuation += 100.0f * c / std::fmax (zone.volRelease, 0.005f);
+        attenuation += 100.0f * c / atLeast (zone.volRelease, 0.005f);
         level = levelOf (attenuation);
     }
     else
@@ -220,7 +225,7 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
         level = riseLevel (envelopeAge - zone.volDelay, zone.volAttack, volHold);
         if (level < 0.0f)
         {
-            attenuation = std::fmin (attenuation + 100.0f * c / std::fmax (volDecay, 0.001f), zone.volSustain);
+            attenuation = atMost (attenuation + 100.0f * c / atLeast (volDecay, 0.001f), zone.volSustain);
             level = levelOf (attenuation);
         }
     }
@@ -234,11 +239,11 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
 
     // 3. Modulation envelope.
     if (released)
-        modEnvelope = std::fmax (modEnvelope - c / std::fmax (zone.modRelease, 0.005f), 0.0f);
+        modEnvelope = atLeast (modEnvelope - c / atLeast (zone.modRelease, 0.005f), 0.0f);
     else
     {
         const float rise = riseLevel (envelopeAge - zone.modDelay, zone.modAttack, modHold);
-        modEnvelope = rise >= 0.0f ? rise : std::fmax (modEnvelope - c / std::fmax (modDecay, 0.001f), zone.modSustain);
+        modEnvelope = rise >= 0.0f ? rise : atLeast (modEnvelope - c / atLeast (modDecay, 0.001f), zone.modSustain);
     }
 
     // 4. LFOs.
