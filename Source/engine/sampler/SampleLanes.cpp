@@ -67,10 +67,21 @@ VELTRANE_AVX2 bool interpolate (const unsigned char* stored, double& position, d
     for (int q = 0; q < 2 * groups; ++q)
     {
         const int k = 4 * q;
-        const __m128d p0 = q == 0 ? p : _mm_add_sd (p, k < n ? s : zero);
-        const __m128d p1 = _mm_add_sd (p0, k + 1 < n ? s : zero);
-        const __m128d p2 = _mm_add_sd (p1, k + 2 < n ? s : zero);
-        const __m128d p3 = _mm_add_sd (p2, k + 3 < n ? s : zero);
+        __m128d p0, p1, p2, p3;
+        if (k + 4 <= n)
+        {
+            p0 = q == 0 ? p : _mm_add_sd (p, s);
+            p1 = _mm_add_sd (p0, s);
+            p2 = _mm_add_sd (p1, s);
+            p3 = _mm_add_sd (p2, s);
+        }
+        else
+        {
+            p0 = q == 0 ? p : _mm_add_sd (p, k < n ? s : zero);
+            p1 = _mm_add_sd (p0, k + 1 < n ? s : zero);
+            p2 = _mm_add_sd (p1, k + 2 < n ? s : zero);
+            p3 = _mm_add_sd (p2, k + 3 < n ? s : zero);
+        }
         quads[q] = _mm256_set_m128d (_mm_unpacklo_pd (p2, p3), _mm_unpacklo_pd (p0, p1));
         p = p3;
     }
