@@ -163,10 +163,10 @@ VELTRANE_AVX2 void filter (FilterGroup& g, int n) noexcept
             x[8 * b + j] = r[j];
     }
 
-    __m256 b0 = _mm256_load_ps (g.before[0]), b1 = _mm256_load_ps (g.before[1]), b2 = _mm256_load_ps (g.before[2]);
-    __m256 a1 = _mm256_load_ps (g.before[3]), a2 = _mm256_load_ps (g.before[4]);
-    __m256 z1 = _mm256_load_ps (g.z1), z2 = _mm256_load_ps (g.z2);
-    const __m256i splitAt = _mm256_load_si256 (reinterpret_cast<const __m256i*> (g.split));
+    __m256 b0 = _mm256_loadu_ps (g.before[0]), b1 = _mm256_loadu_ps (g.before[1]), b2 = _mm256_loadu_ps (g.before[2]);
+    __m256 a1 = _mm256_loadu_ps (g.before[3]), a2 = _mm256_loadu_ps (g.before[4]);
+    __m256 z1 = _mm256_loadu_ps (g.z1), z2 = _mm256_loadu_ps (g.z2);
+    const __m256i splitAt = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (g.split));
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 tiny = _mm256_set1_ps (1.0e-25f);
 
@@ -175,11 +175,11 @@ VELTRANE_AVX2 void filter (FilterGroup& g, int n) noexcept
         if ((splitSamples >> k) & 1u)
         {
             const __m256 now = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (splitAt, _mm256_set1_epi32 (k)));
-            b0 = _mm256_blendv_ps (b0, _mm256_load_ps (g.after[0]), now);
-            b1 = _mm256_blendv_ps (b1, _mm256_load_ps (g.after[1]), now);
-            b2 = _mm256_blendv_ps (b2, _mm256_load_ps (g.after[2]), now);
-            a1 = _mm256_blendv_ps (a1, _mm256_load_ps (g.after[3]), now);
-            a2 = _mm256_blendv_ps (a2, _mm256_load_ps (g.after[4]), now);
+            b0 = _mm256_blendv_ps (b0, _mm256_loadu_ps (g.after[0]), now);
+            b1 = _mm256_blendv_ps (b1, _mm256_loadu_ps (g.after[1]), now);
+            b2 = _mm256_blendv_ps (b2, _mm256_loadu_ps (g.after[2]), now);
+            a1 = _mm256_blendv_ps (a1, _mm256_loadu_ps (g.after[3]), now);
+            a2 = _mm256_blendv_ps (a2, _mm256_loadu_ps (g.after[4]), now);
             // |z| < 1e-25 (false for NaN) becomes +0.
             z1 = _mm256_andnot_ps (_mm256_and_ps (now, _mm256_cmp_ps (_mm256_and_ps (z1, magnitude), tiny, _CMP_LT_OQ)), z1);
             z2 = _mm256_andnot_ps (_mm256_and_ps (now, _mm256_cmp_ps (_mm256_and_ps (z2, magnitude), tiny, _CMP_LT_OQ)), z2);
@@ -202,8 +202,8 @@ VELTRANE_AVX2 void filter (FilterGroup& g, int n) noexcept
             _mm256_storeu_ps (g.values[j] + 8 * b, r[j]);
     }
 
-    _mm256_store_ps (g.z1, z1);
-    _mm256_store_ps (g.z2, z2);
+    _mm256_storeu_ps (g.z1, z1);
+    _mm256_storeu_ps (g.z2, z2);
     for (int j = 0; j < count; ++j)
     {
         *g.z1Of[j] = g.z1[j];

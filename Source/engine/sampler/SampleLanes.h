@@ -42,14 +42,14 @@ namespace SampleLanes
         caller; the kernel pads the rest. */
     struct FilterGroup
     {
-        alignas (32) float before[5][8];    // b0 b1 b2 a1 a2 before the split
-        alignas (32) float after[5][8];     // from the split on
-        alignas (32) float z1[8];           // the voices' states as the segment begins
-        alignas (32) float z2[8];
-        alignas (32) int split[8];          // each voice's chunk starts here: coefficients change
-                                            // and a tiny state is flushed; n or more for none
-        float* values[8];                   // rows, filtered in place
-        float* z1Of[8];                     // where the states go back to
+        float before[5][8];     // b0 b1 b2 a1 a2 before the split
+        float after[5][8];      // from the split on
+        float z1[8];            // the voices' states as the segment begins
+        float z2[8];
+        int split[8];           // each voice's chunk starts here: coefficients change and a
+                                // tiny state is flushed; n or more for none
+        float* values[8];       // rows, filtered in place
+        float* z1Of[8];         // where the states go back to
         float* z2Of[8];
         int count = 0;
     };

@@ -107,9 +107,10 @@ private:
     int busCountdown = 0;
     bool useLanes = false;
 
-    // The lanes' rows: one per sounding voice, fixed here so rendering never allocates.
-    alignas (32) float laneValues[numVoices][SampleLanes::rowLength] {};
-    alignas (32) float laneGains[numVoices][SampleLanes::rowLength] {};
+    // The lanes' rows: one per sounding voice, fixed here so rendering never allocates (the
+    // kernels need no alignment).
+    float laneValues[numVoices][SampleLanes::rowLength] {};
+    float laneGains[numVoices][SampleLanes::rowLength] {};
     std::array<LaneSlot, numVoices> laneSlots {};
     SampleLanes::FilterGroup laneFilters {};
 };
