@@ -7,6 +7,7 @@
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/VoiceBus.h"
+#include "engine/sampler/SampleLanes.h"
 
 namespace skerrows
 {
@@ -39,6 +40,11 @@ namespace
         return (float) (4.0 * p - 4.0);
     }
 
+    // std::fmax (v, bound) and std::fmin (v, bound), the same bits as the library's for a
+    // bound that is never NaN (a NaN v gives the bound), without the call.
+    inline float atLeast (float v, float bound) noexcept { return v > bound ? v : bound; }
+    inline float atMost (float v, float bound) noexcept { return v < bound ? v : bound; }
+
     // Cheapest way to keep a decaying filter state out of denormals between chunks.
     void flushTiny (float& v) noexcept
     {
@@ -67,6 +73,74 @@ namespace
         std::memcpy (&v, stored + 2 * j, sizeof v);
         return (float) v * (1.0f / 32768.0f);
     }
+
+    // A zone's bounds as the per-sample code reads them.
+    struct Playback
+    {
+        Playback (const SampleBank& bank, const SampleZone& zone) noexcept
+            : last ((std::int64_t) bank.sampleCount() - 1),
+              first ((std::int64_t) zone.start),
+              stored (bank.sampleBytes()),
+              loopStart ((double) zone.loopStart),
+              loopEnd ((double) zone.loopEnd),
+              loopLength (loopEnd - loopStart),
+              oneShotEnd ((double) zone.end - 1.0)
+        {
+        }
+
+        std::int64_t last, first;
+        const unsigned char* stored;
+        double loopStart, loopEnd, loopLength, oneShotEnd;
+    };
+
+    // Takes a looping position past the loop end back into the loop; false when a one-shot
+    // zone has reached its end.
+    inline bool reachPlayable (const Playback& z, bool looping, double& position) noexcept
+    {
+        if (looping)
+        {
+            if (position >= z.loopEnd)
+            {
+                position -= z.loopLength * std::floor ((position - z.loopStart) / z.loopLength);
+                if (! (position >= z.loopStart && position < z.loopEnd))
+                    position = z.loopStart;
+            }
+            return true;
+        }
+        return position < z.oneShotEnd;
+    }
+
+    // Catmull-Rom at a playing position (which lies in [start, end): only the neighbours
+    // need keeping inside).
+    inline float interpolated (const SampleBank& bank, const Playback& z, double position) noexcept
+    {
+        const auto i = (std::int64_t) position;
+        const float x = (float) (position - (double) i);
+
+        float p0, p1, p2, p3;
+        if (i > z.first && i + 2 <= z.last)
+        {
+            p0 = storedSample (z.stored, i - 1);
+            p1 = storedSample (z.stored, i);
+            p2 = storedSample (z.stored, i + 1);
+            p3 = storedSample (z.stored, i + 2);
+        }
+        else
+        {
+            p1 = bank.sample (i);
+            p0 = i == z.first ? p1 : bank.sample (i - 1);
+            p2 = bank.sample (i + 1 < z.last ? i + 1 : z.last);
+            p3 = bank.sample (i + 2 < z.last ? i + 2 : z.last);
+        }
+
+        const float c1 = 0.5f * (p2 - p0);
+        const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+        return ((c3 * x + c2) * x + c1) * x + p1;
+    }
+
+    // The lane kernel's 32-bit sample offsets hold for any bank that is ever read.
+    static_assert (vltb::maxPackBytes / 2 <= ((std::uint64_t) 1 << 28));
 
     constexpr float maxPitchCents = 24000.0f;
     constexpr float maxRate = 65536.0f;
@@ -143,7 +217,7 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
             releaseStarted = 1;
         }
 
-        attenuation += 100.0f * c / std::fmax (zone.volRelease, 0.005f);
+        attenuation += 100.0f * c / atLeast (zone.volRelease, 0.005f);
         level = levelOf (attenuation);
     }
     else
@@ -151,7 +225,7 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
         level = riseLevel (envelopeAge - zone.volDelay, zone.volAttack, volHold);
         if (level < 0.0f)
         {
-            attenuation = std::fmin (attenuation + 100.0f * c / std::fmax (volDecay, 0.001f), zone.volSustain);
+            attenuation = atMost (attenuation + 100.0f * c / atLeast (volDecay, 0.001f), zone.volSustain);
             level = levelOf (attenuation);
         }
     }
@@ -165,11 +239,11 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
 
     // 3. Modulation envelope.
     if (released)
-        modEnvelope = std::fmax (modEnvelope - c / std::fmax (zone.modRelease, 0.005f), 0.0f);
+        modEnvelope = atLeast (modEnvelope - c / atLeast (zone.modRelease, 0.005f), 0.0f);
     else
     {
         const float rise = riseLevel (envelopeAge - zone.modDelay, zone.modAttack, modHold);
-        modEnvelope = rise >= 0.0f ? rise : std::fmax (modEnvelope - c / std::fmax (modDecay, 0.001f), zone.modSustain);
+        modEnvelope = rise >= 0.0f ? rise : atLeast (modEnvelope - c / atLeast (modDecay, 0.001f), zone.modSustain);
     }
 
     // 4. LFOs.
@@ -211,9 +285,6 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
             a2 = design.a2;
             designedCutoff = fc;
         }
-
-        flushTiny (z1);
-        flushTiny (z2);
     }
 
     // 7. Gain ramp toward this chunk's target.
@@ -240,60 +311,27 @@ void SampleVoice::control (const VoiceBus& bus, float engineRate, float c) noexc
     samplesLeft = chunk;
 }
 
+void SampleVoice::flushFilterState() noexcept
+{
+    flushTiny (z1);
+    flushTiny (z2);
+}
+
 void SampleVoice::renderSamples (const SampleBank& bank, float* busA, float* busB, int n) noexcept
 {
     float* out = (routingClass == 2 && busB != nullptr) ? busB : busA;
-
-    const std::int64_t last = (std::int64_t) bank.sampleCount() - 1;
-    const std::int64_t first = (std::int64_t) zone.start;
-    const unsigned char* stored = bank.sampleBytes();
-    const double loopStart = (double) zone.loopStart;
-    const double loopEnd = (double) zone.loopEnd;
-    const double loopLength = loopEnd - loopStart;
-    const double oneShotEnd = (double) zone.end - 1.0;
+    const Playback z (bank, zone);
     const double step = (double) rate;
 
     for (int k = 0; k < n; ++k)
     {
-        if (looping)
-        {
-            if (position >= loopEnd)
-            {
-                position -= loopLength * std::floor ((position - loopStart) / loopLength);
-                if (! (position >= loopStart && position < loopEnd))
-                    position = loopStart;
-            }
-        }
-        else if (position >= oneShotEnd)
+        if (! reachPlayable (z, looping != 0, position))
         {
             active = 0;
             return;
         }
 
-        const auto i = (std::int64_t) position;
-        const float x = (float) (position - (double) i);
-
-        // Playing positions lie in [start, end); only the neighbours need keeping inside.
-        float p0, p1, p2, p3;
-        if (i > first && i + 2 <= last)
-        {
-            p0 = storedSample (stored, i - 1);
-            p1 = storedSample (stored, i);
-            p2 = storedSample (stored, i + 1);
-            p3 = storedSample (stored, i + 2);
-        }
-        else
-        {
-            p1 = bank.sample (i);
-            p0 = i == first ? p1 : bank.sample (i - 1);
-            p2 = bank.sample (i + 1 < last ? i + 1 : last);
-            p3 = bank.sample (i + 2 < last ? i + 2 : last);
-        }
-
-        const float c1 = 0.5f * (p2 - p0);
-        const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-        const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
-        float value = ((c3 * x + c2) * x + c1) * x + p1;
+        float value = interpolated (bank, z, position);
 
         if (filterOn)
         {
@@ -310,6 +348,48 @@ void SampleVoice::renderSamples (const SampleBank& bank, float* busA, float* bus
     }
 }
 
+int SampleVoice::renderSpan (const SampleBank& bank, float* values, float* gains, int n) noexcept
+{
+    const Playback z (bank, zone);
+    const double step = (double) rate;
+
+    // The ramp first; the span then needs no test per sample when none of its positions
+    // reaches the loop end or the one-shot end and every neighbour is stored.
+    float g = gain;
+    const float gs = gainStep;
+#pragma GCC unroll 16
+    for (int k = 0; k < n; ++k)
+    {
+        g += gs;
+        gains[k] = g;
+    }
+
+    SampleLanes::SpanBounds bounds;
+    bounds.end = looping ? z.loopEnd : z.oneShotEnd;
+    bounds.firstIndex = z.first;
+    bounds.lastIndex = z.last;
+    if (SampleLanes::interpolate (z.stored, position, step, bounds, values, n))
+    {
+        gain = g;
+        return n;
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        if (! reachPlayable (z, looping != 0, position))
+        {
+            active = 0;
+            return k;
+        }
+
+        values[k] = interpolated (bank, z, position);
+        gain += gainStep;
+        gains[k] = gain;
+        position += step;
+    }
+    return n;
+}
+
 void SampleVoice::render (const SampleBank& bank, const VoiceBus& bus, float* busA, float* busB, int n,
                           float engineRate, float chunkSeconds) noexcept
 {
@@ -321,6 +401,8 @@ void SampleVoice::render (const SampleBank& bank, const VoiceBus& bus, float* bu
             control (bus, engineRate, chunkSeconds);
             if (! active)
                 return;
+            if (filterOn)
+                flushFilterState();
         }
 
         const int k = samplesLeft < n - done ? samplesLeft : n - done;

@@ -67,15 +67,25 @@ struct SampleVoice
                 double engineRate) noexcept;
 
     /** The control step at the start of a chunk (envelopes, LFOs, rate, filter, gain ramp).
-        May make the voice inactive. */
+        May make the voice inactive. Leaves the filter state alone: with the filter on, the
+        caller flushes it (flushFilterState) before the chunk's first sample. */
     void control (const VoiceBus& bus, float engineRate, float chunkSeconds) noexcept;
 
     /** 10^(-attenuationDb / 20), computed again only when the attenuation has moved. */
     float levelOf (float attenuationDb) noexcept;
 
+    /** Sets a filter state below 1e-25 to 0 (keeps denormals out between chunks). */
+    void flushFilterState() noexcept;
+
     /** Renders n samples (n <= samplesLeft) into bus A or B; stops at once at the end of a
         one-shot zone. */
     void renderSamples (const SampleBank& bank, float* busA, float* busB, int n) noexcept;
+
+    /** The lanes' first stage: n (1..16, <= samplesLeft) interpolated samples into values,
+        unfiltered, and the ramp's gain at each into gains; position and gain move on. Uses
+        the AVX2 kernel (SampleLanes::available() must hold). Returns how many samples were
+        made before a one-shot zone ended (the voice is then inactive). */
+    int renderSpan (const SampleBank& bank, float* values, float* gains, int n) noexcept;
 
     /** Renders n samples of the bus's current segment, running control steps as the voice's
         chunks begin. */

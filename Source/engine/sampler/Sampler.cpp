@@ -8,11 +8,8 @@
 namespace skerrows
 {
 
-namespace
-{
-}
-
 Sampler::Sampler() noexcept
+    : useLanes (SampleLanes::available())
 {
     for (int p = 0; p < 128; ++p)
         trims[(std::size_t) p] = kSampleTrim[p];
@@ -146,14 +143,112 @@ void Sampler::render (float* busA, float* busB, int n, VoiceBus& bus) noexcept
 
         const int segment = busCountdown < n - position ? busCountdown : n - position;
 
-        for (auto& v : voices)
-            if (v.active)
-                v.render (sampleBank, bus, busA + position, busB != nullptr ? busB + position : nullptr, segment,
-                          engineRate, chunkSeconds);
+        if (useLanes)
+            renderLanes (busA + position, busB != nullptr ? busB + position : nullptr, segment, bus);
+        else
+            for (auto& v : voices)
+                if (v.active)
+                    v.render (sampleBank, bus, busA + position, busB != nullptr ? busB + position : nullptr, segment,
+                              engineRate, chunkSeconds);
 
         busCountdown -= segment;
         position += segment;
     }
+}
+
+void Sampler::renderLanes (float* busA, float* busB, int n, const VoiceBus& bus) noexcept
+{
+    const float engineRate = (float) rate;
+    SampleLanes::FilterGroup& group = laneFilters;
+    group.count = 0;
+    int slots = 0;
+
+    for (int index = 0; index < numVoices; ++index)
+    {
+        SampleVoice& v = voices[(std::size_t) index];
+        if (! v.active)
+            continue;
+
+        float* values = laneValues[slots];
+        float* gains = laneGains[slots];
+        const int g = group.count;
+        const bool filtered = v.filterOn != 0;
+        if (filtered)
+        {
+            group.before[0][g] = v.b0;
+            group.before[1][g] = v.b1;
+            group.before[2][g] = v.b2;
+            group.before[3][g] = v.a1;
+            group.before[4][g] = v.a2;
+            group.split[g] = SampleLanes::maxSpan;
+        }
+
+        // A chunk is 16 samples and a segment at most 16: one control step at most.
+        int done = 0;
+        while (done < n)
+        {
+            if (v.samplesLeft <= 0)
+            {
+                v.control (bus, engineRate, chunkSeconds);
+                if (! v.active)
+                    break;
+                if (filtered)
+                    group.split[g] = done;
+            }
+
+            const int k = v.samplesLeft < n - done ? v.samplesLeft : n - done;
+            const int made = v.renderSpan (sampleBank, values + done, gains + done, k);
+            v.samplesLeft -= k;
+            done += made;
+            if (made < k)
+                break;
+        }
+
+        if (done == 0)
+            continue;
+
+        laneSlots[(std::size_t) slots] = { index, done };
+        ++slots;
+
+        if (filtered)
+        {
+            // What an ended voice leaves in its row stays out of the filter.
+            for (int k = done; k < n; ++k)
+                values[k] = 0.0f;
+
+            group.after[0][g] = v.b0;
+            group.after[1][g] = v.b1;
+            group.after[2][g] = v.b2;
+            group.after[3][g] = v.a1;
+            group.after[4][g] = v.a2;
+            group.z1[g] = v.z1;
+            group.z2[g] = v.z2;
+            group.values[g] = values;
+            group.z1Of[g] = &v.z1;
+            group.z2Of[g] = &v.z2;
+            if (++group.count == 8)
+            {
+                SampleLanes::filter (group, n);
+                group.count = 0;
+            }
+        }
+    }
+
+    if (group.count > 0)
+        SampleLanes::filter (group, n);
+
+    for (int s = 0; s < slots; ++s)
+    {
+        const LaneSlot& slot = laneSlots[(std::size_t) s];
+        const SampleVoice& v = voices[(std::size_t) slot.voice];
+        float* out = (v.routingClass == 2 && busB != nullptr) ? busB : busA;
+        SampleLanes::accumulate (out, laneValues[s], laneGains[s], slot.end);
+    }
+}
+
+void Sampler::setLanes (bool on) noexcept
+{
+    useLanes = on && SampleLanes::available();
 }
 
 void Sampler::setProgramTrim (int program, float trim) noexcept

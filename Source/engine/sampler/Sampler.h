@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/sampler/SampleBank.h"
+#include "engine/sampler/SampleLanes.h"
 #include "engine/sampler/SampleVoice.h"
 
 namespace skerrows
@@ -74,6 +75,12 @@ public:
     void setProgramTrim (int program, float trim) noexcept;
     float programTrim (int program) const noexcept;
 
+    /** Whether render() runs the voices through the AVX2 lanes (the same bits as the scalar
+        path); on where the CPU has AVX2. Asking for lanes without AVX2 keeps the scalar path.
+        For tests and tools, between renders. */
+    void setLanes (bool on) noexcept;
+    bool lanes() const noexcept                         { return useLanes; }
+
     const SampleVoice& voice (int index) const noexcept { return voices[(std::size_t) index]; }
     int activeVoiceCount() const noexcept;
     double sampleRate() const noexcept                  { return rate; }
@@ -81,12 +88,31 @@ public:
 private:
     int allocate (std::int32_t noteId) const noexcept;
 
+    /** One segment of the run (n <= chunk) through the lanes: each voice's control steps
+        and interpolation, the filters eight voices side by side, then the sum in voice
+        order. */
+    void renderLanes (float* busA, float* busB, int n, const VoiceBus& bus) noexcept;
+
+    struct LaneSlot
+    {
+        int voice = 0;
+        int end = 0;      // samples the voice gives this segment
+    };
+
     SampleBank sampleBank;
     std::array<SampleVoice, numVoices> voices {};
     std::array<float, 128> trims {};
     double rate = 48000.0;
     float chunkSeconds = 16.0f / 48000.0f;
     int busCountdown = 0;
+    bool useLanes = false;
+
+    // The lanes' rows: one per sounding voice, fixed here so rendering never allocates (the
+    // kernels need no alignment).
+    float laneValues[numVoices][SampleLanes::rowLength] {};
+    float laneGains[numVoices][SampleLanes::rowLength] {};
+    std::array<LaneSlot, numVoices> laneSlots {};
+    SampleLanes::FilterGroup laneFilters {};
 };
 
 } // namespace skerrows
