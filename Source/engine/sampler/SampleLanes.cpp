@@ -1,5 +1,7 @@
 #include "engine/sampler/SampleLanes.h"
 
+#include "engine/dsp/CpuFeatures.h"
+
 #include <immintrin.h>
 
 // Only AVX2 is enabled for these functions, not FMA: a multiply and an add stay two
@@ -51,7 +53,7 @@ namespace
 
 bool available() noexcept
 {
-    return __builtin_cpu_supports ("avx2") != 0;
+    return cpuHasAvx2();
 }
 
 VELTRANE_AVX2 bool interpolate (const unsigned char* stored, double& position, double step, const SpanBounds& bounds,

@@ -1,5 +1,7 @@
 #include "engine/synth/SynthLanes.h"
 
+#include "engine/dsp/CpuFeatures.h"
+
 #include <algorithm>
 
 // The lanes exist on x86 only; elsewhere available() is false and every voice stays scalar.
@@ -420,7 +422,7 @@ namespace
 bool available() noexcept
 {
 #if VELTRANE_SYNTH_LANES
-    static const bool avx2 = __builtin_cpu_supports ("avx2") != 0;
+    static const bool avx2 = cpuHasAvx2();
     return avx2;
 #else
     return false;
