@@ -35,7 +35,8 @@
 //   AudioWhileDrawing:    the game played at real-time pace in blocks of 512 on a thread of its
 //                         own while the picture draws the default window at high quality
 //                         (arg 1) or while nothing draws (arg 0); the audio thread's worst,
-//                         p99 and median block and the blocks over a quarter of 10667 us.
+//                         p99 and median block and the blocks over a quarter of 10667 us (and
+//                         of them those in which the thread waited).
 // The GL rows run on the render thread of a window and need a display (xvfb-run).
 
 using namespace skerrows;
@@ -306,6 +307,8 @@ void AudioWhileDrawing (benchmark::State& state)
     state.counters["p99_us"] = f.p99;
     state.counters["worst_us"] = f.worst;
     state.counters["over_quarter"] = (double) f.overQuarter;
+    state.counters["waited_over_quarter"] = (double) f.waitedOverQuarter;
+    state.counters["real_time"] = audio.realTime() ? 1.0 : 0.0;
     picture->release();
 }
 

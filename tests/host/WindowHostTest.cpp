@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <vector>
 #include <string>
@@ -25,6 +26,23 @@ constexpr int cycles = 50;
 
 using hostsupport::Format;
 using hostsupport::bothFormats;
+
+/** X errors seen while the handler below is installed. A plug-in's JUCE installs no X error
+    handler of its own, so in a host whose handler ends the process on an error (Xlib's own)
+    any error of the plug-in's would end the host. Not counted: requests naming atom None.
+    Xvfb runs no window manager, so the atoms JUCE looks up only if they exist (WM_STATE,
+    WM_PROTOCOLS) are None here, and JUCE on both sides asks for them regardless. */
+std::atomic<int> xErrors { 0 }, lastRequest { 0 }, lastCode { 0 };
+
+int countXError (Display*, XErrorEvent* e)
+{
+    if (e->error_code == BadAtom && e->resourceid == None)
+        return 0;
+    xErrors.fetch_add (1);
+    lastRequest.store (e->request_code);
+    lastCode.store (e->error_code);
+    return 0;
+}
 
 void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
@@ -115,6 +133,10 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
         plugin->processBlock (buffer, midi);
     }, sampleRate, blockSize, 60000);
 
+    // Every X error from here on is counted.
+    xErrors.store (0);
+    const auto previousHandler = XSetErrorHandler (countXError);
+
     // About three seconds of blocks with no window at all.
     runMessages (3000);
     const auto before = audio.count();
@@ -149,6 +171,9 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
     // Three seconds again with no window.
     runMessages (3000);
     audio.stop();
+    XSetErrorHandler (previousHandler);
+    EXPECT_EQ (xErrors.load(), 0) << "X errors, the last of request " << lastRequest.load() << ", error "
+                                  << lastCode.load();
 
     const auto quiet = audio.figures (0, before);
     const auto after = audio.figures (windowEnd, audio.count());

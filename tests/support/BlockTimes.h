@@ -51,7 +51,8 @@ public:
     {
         /** overQuarter counts the blocks over a quarter of their duration; waitedOverQuarter
             those of them in which the thread gave up the processor of its own accord (a lock,
-            a wait, a page fault), not only by being preempted. */
+            a wait), not only by being preempted, and read no page from disk (the sample bank
+            is mapped: its first reads wait on the disk, window or not). */
         size_t blocks = 0, overQuarter = 0, waitedOverQuarter = 0;
         double median = 0, p99 = 0, worst = 0;   // microseconds
     };
@@ -78,11 +79,11 @@ public:
     }
 
 private:
-    static long voluntarySwitches()
+    static rusage usageNow()
     {
         rusage usage {};
         ::getrusage (RUSAGE_THREAD, &usage);
-        return usage.ru_nvcsw;
+        return usage;
     }
 
     void run()
@@ -98,7 +99,7 @@ private:
 
         while (! quit.load())
         {
-            const auto switches = voluntarySwitches();
+            const auto before = usageNow();
             const auto start = std::chrono::steady_clock::now();
             play();
             const auto took = std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count();
@@ -107,7 +108,8 @@ private:
             if (i < times.size())
             {
                 times[i] = took;
-                waited[i] = voluntarySwitches() != switches ? 1 : 0;
+                const auto after = usageNow();
+                waited[i] = after.ru_nvcsw != before.ru_nvcsw && after.ru_majflt == before.ru_majflt ? 1 : 0;
             }
             done.store (i + 1);
 
