@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <execinfo.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <memory>
 #include <vector>
 #include <string>
 
@@ -44,7 +48,35 @@ int countXError (Display*, XErrorEvent* e)
     return 0;
 }
 
+/** A crash inside a host's window is the plug-in's or JUCE's: name where, then end as a
+    crash does. */
+void printCrash (int signal)
+{
+    void* frames[64];
+    backtrace_symbols_fd (frames, backtrace (frames, 64), 2);
+    std::signal (signal, SIG_DFL);
+    std::raise (signal);
+}
+
+const bool crashesPrinted = [] { std::signal (SIGSEGV, printCrash); return true; }();
+
 void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+/** Runs messages one at a time until all posted so far, and those they post, have run; the
+    caller closes the editor straight after. JUCE 7.0.5's embedding of a plug-in's window
+    (XEmbedComponent, host side) answers the window's ConfigureNotify with a message that holds
+    a raw pointer to itself: closing the editor while one is queued is a use-after-free in the
+    host's JUCE, whatever the plug-in does. */
+void drainMessages()
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([done] { done->store (true); });
+        for (int i = 0; i < 100000 && ! done->load(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+}
 
 /** How many windows lie below window w, counted through a connection of our own. */
 int windowsBelow (Display* display, Window w)
@@ -147,6 +179,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
     {
         auto first = openWindow (0, 6000, settled);
         ASSERT_NE (first, nullptr);
+        drainMessages();
     }
     runMessages (50);
     ASSERT_GE (settled, 2) << "no plug-in view with a GL window below the editor";
@@ -163,6 +196,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
         ASSERT_GE (below, settled) << "window " << i << ": the plug-in's GL window did not come up";
         // A few frames with the GL attached, then closed as a host closes it.
         runMessages (100);
+        drainMessages();
         editor.reset();
         runMessages (30);
     }
