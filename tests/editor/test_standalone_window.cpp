@@ -8,6 +8,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "../support/BlockTimes.h"
+#include "../support/ScreenGrab.h"
 
 #include <iostream>
 
@@ -106,6 +107,12 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
         ASSERT_NE (dynamic_cast<SkerrowsEditor*> (window.getContentComponent()), nullptr);
         ASSERT_TRUE (frameDrawn (20000)) << "window " << i << ": the GL drew no frame";
     }
+
+    // The last one on the screen, for a person to look at, once it has drawn a few frames.
+    for (int i = 0; i < 3; ++i)
+        frameDrawn (20000);
+    EXPECT_TRUE (screengrab::grab (window.getScreenBounds(),
+                                   juce::File (VELTRANE_BINARY_DIR).getChildFile ("standalone-window.png")));
     const auto windowEnd = audio.count();
 
     window.clearContentComponent();

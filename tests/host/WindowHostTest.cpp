@@ -7,6 +7,7 @@
 
 #include "HostSupport.h"
 #include "../support/BlockTimes.h"
+#include "../support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,14 @@ void drainMessages()
     }
 }
 
+/** Writes the screen under c into the build folder, for a person to look at, once its
+    picture has had a second or two to draw. */
+void screenshot (juce::Component& c, const juce::String& name)
+{
+    runMessages (2500);
+    EXPECT_TRUE (screengrab::grab (c.getScreenBounds(), juce::File (VELTRANE_BINARY_DIR).getChildFile (name)));
+}
+
 /** How many windows lie below window w, counted through a connection of our own. */
 int windowsBelow (Display* display, Window w)
 {
@@ -131,7 +140,8 @@ protected:
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         if (editor == nullptr)
             return editor;
-        editor->setTopLeftPosition (30, 30);
+        // Apart from the other window tests' windows on the shared screen.
+        editor->setTopLeftPosition (GetParam().vst3 ? 30 : 1100, 1100);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
 
@@ -196,6 +206,8 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
         ASSERT_GE (below, settled) << "window " << i << ": the plug-in's GL window did not come up";
         // A few frames with the GL attached, then closed as a host closes it.
         runMessages (100);
+        if (i == cycles - 1)
+            screenshot (*editor, juce::String ("window-host-") + GetParam().name + ".png");
         drainMessages();
         editor.reset();
         runMessages (30);
@@ -221,7 +233,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
                   << f.waitedOverQuarter << "\n";
     };
     std::sort (openTimes.begin(), openTimes.end());
-    std::cout << GetParam().name << ": a window's GL up in " << openTimes[openTimes.size() / 2] << " ms (median), "
+    std::cout << GetParam().name << ": " << settled << " windows below the editor; a window's GL up in " << openTimes[openTimes.size() / 2] << " ms (median), "
               << openTimes.back() << " ms (worst); audio thread at a real-time priority: "
               << (audio.realTime() ? "yes" : "no") << "\n";
     print ("no window", quiet);
