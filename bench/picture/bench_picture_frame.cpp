@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/Game.h"
 #include "picture/frame/FrameGeometry.h"
 #include "world/Skerrows.h"
+
+#include "../../tests/support/BlockTimes.h"
 
 // One picture frame at the default 784-pixel window (game area 750 x 672, world pass
 // 513 x 460 on high quality) from a game that has run for ten seconds.
@@ -25,6 +28,15 @@
 //                         rings, things and a comet (with the painters that exist).
 //   CompositePass:        the composite pass alone (uploads and print) over a drawn world
 //                         pass; median and p95 per frame in the counters.
+//   EditorFrame:          a whole frame as the editor's renderer draws it (clear, world pass,
+//                         sprites, composite, glFinish) over the busy scene, per quality (0
+//                         low, 1 high) at the default 784-pixel window and at 1120 (twice the
+//                         560-unit design); median and p95 in the counters.
+//   AudioWhileDrawing:    the game played at real-time pace in blocks of 512 on a thread of its
+//                         own while the picture draws the default window at high quality
+//                         (arg 1) or while nothing draws (arg 0); the audio thread's worst,
+//                         p99 and median block and the blocks over a quarter of 10667 us (and
+//                         of them those in which the thread waited).
 // The GL rows run on the render thread of a window and need a display (xvfb-run).
 
 using namespace skerrows;
@@ -191,20 +203,15 @@ void PictureFrameWhole (benchmark::State& state)
     picture->release();
 }
 
-void CompositePass (benchmark::State& state)
+/** Times each iteration's frame on a steady clock; median and p95 into the counters. */
+void timeFrames (benchmark::State& state, const std::function<void()>& frame)
 {
-    if (! needsContext (state))
-        return;
-
-    auto picture = compiledPicture();
-    picture->render (*glContext, busyScene(), wholeArea);
-
     std::vector<double> times;
 
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        picture->drawComposite (wholeArea);
+        frame();
         glFinish();
         times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
@@ -216,7 +223,92 @@ void CompositePass (benchmark::State& state)
         state.counters["median_ms"] = times[times.size() / 2];
         state.counters["p95_ms"] = times[std::min (times.size() - 1, (times.size() * 95) / 100)];
     }
+}
 
+void CompositePass (benchmark::State& state)
+{
+    if (! needsContext (state))
+        return;
+
+    auto picture = compiledPicture();
+    picture->render (*glContext, busyScene(), wholeArea);
+    timeFrames (state, [&] { picture->drawComposite (wholeArea); });
+    picture->release();
+}
+
+/** The game area of a square editor of the given width, as the editor's renderer finds it. */
+juce::Rectangle<int> editorArea (int editorWidth)
+{
+    const auto a = frame::gameAreaFor (1.0, editorWidth / 560.0, editorWidth);
+    return { a.x, a.y, a.width, a.height };
+}
+
+/** One frame as the editor's renderOpenGL draws it, without the map. */
+void editorFrame (Picture& picture, const Snapshot& scene, int quality, juce::Rectangle<int> area)
+{
+    glClearColor (0.9f, 0.9f, 0.85f, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    picture.quality = quality;
+    picture.render (*glContext, scene, area);
+}
+
+void EditorFrame (benchmark::State& state)
+{
+    if (! needsContext (state))
+        return;
+
+    const int quality = (int) state.range (0);
+    const auto area = editorArea ((int) state.range (1));
+    const auto scene = busyScene();
+    auto picture = compiledPicture();
+
+    // The pass is rebuilt at this size and quality, and the figures' fades settle.
+    for (int i = 0; i < 3; ++i)
+        editorFrame (*picture, scene, quality, area);
+
+    timeFrames (state, [&] { editorFrame (*picture, scene, quality, area); });
+    state.counters["pass_w"] = picture->worldPassWidth();
+    state.counters["pass_h"] = picture->worldPassHeight();
+    picture->release();
+}
+
+void AudioWhileDrawing (benchmark::State& state)
+{
+    if (! needsContext (state))
+        return;
+
+    const bool drawing = state.range (0) != 0;
+    auto picture = compiledPicture();
+    const auto area = editorArea (784);
+    std::vector<float> left (512), right (512);
+
+    blocktimes::TimedAudioThread audio ([&] { game().process (left.data(), right.data(), 512); },
+                                        48000.0, 512, 100000);
+
+    for (auto _ : state)
+    {
+        if (drawing)
+        {
+            glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            picture->quality = 1;
+            picture->render (*glContext, game(), area);
+            glFinish();
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        }
+    }
+
+    audio.stop();
+    const auto f = audio.figures (0, audio.count());
+    state.counters["blocks"] = (double) f.blocks;
+    state.counters["median_us"] = f.median;
+    state.counters["p99_us"] = f.p99;
+    state.counters["worst_us"] = f.worst;
+    state.counters["over_quarter"] = (double) f.overQuarter;
+    state.counters["waited_over_quarter"] = (double) f.waitedOverQuarter;
+    state.counters["real_time"] = audio.realTime() ? 1.0 : 0.0;
     picture->release();
 }
 
@@ -225,6 +317,9 @@ BENCHMARK (BusySprites)->Unit (benchmark::kMicrosecond);
 BENCHMARK (CompositePass)->Unit (benchmark::kMillisecond)->Iterations (40);
 BENCHMARK (PictureFrameUploads)->Unit (benchmark::kMicrosecond);
 BENCHMARK (PictureFrameWhole)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorFrame)->Unit (benchmark::kMillisecond)->Iterations (12)->ArgNames ({ "quality", "window" })
+    ->ArgsProduct ({ { 0, 1 }, { 784, 1120 } });
+BENCHMARK (AudioWhileDrawing)->Unit (benchmark::kMillisecond)->Iterations (16)->Arg (0)->Arg (1);
 
 struct Window : public juce::Component, public juce::OpenGLRenderer
 {
@@ -232,7 +327,7 @@ struct Window : public juce::Component, public juce::OpenGLRenderer
     {
         context.setRenderer (this);
         context.setComponentPaintingEnabled (false);
-        setBounds (0, 0, 784, 784);
+        setBounds (0, 0, 1120, 1120);
         addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         setVisible (true);
         context.attachTo (*this);

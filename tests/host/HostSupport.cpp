@@ -76,6 +76,27 @@ std::unique_ptr<juce::AudioPluginInstance> createPrepared (juce::AudioPluginForm
     return instance;
 }
 
+std::unique_ptr<juce::AudioPluginInstance> loadBuilt (juce::AudioPluginFormatManager& formats, bool vst3,
+                                                      const juce::String& location, const juce::String& uri,
+                                                      double sampleRate, int blockSize, juce::String& error)
+{
+    auto* format = findFormat (formats, vst3);
+    if (format == nullptr)
+    {
+        error = "this host was built without the format";
+        return nullptr;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    findDescriptions (*format, vst3, location, uri, found);
+    if (found.size() != 1)
+    {
+        error = juce::String (found.size()) + " plug-ins found at " + location;
+        return nullptr;
+    }
+    return createPrepared (formats, *found[0], sampleRate, blockSize, error);
+}
+
 float normalised (bool vst3, float minimum, float maximum, float skew, float plain)
 {
     const float proportion = (plain - minimum) / (maximum - minimum);

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <ostream>
 
 namespace hostsupport
 {
@@ -35,4 +36,21 @@ std::unique_ptr<juce::AudioPluginInstance> createPrepared (juce::AudioPluginForm
 /** A plain value as the host's normalised value. JUCE's LV2 metadata carries only the range,
     not the skew, so an LV2 host maps linearly; the VST3 carries the skewed mapping. */
 float normalised (bool vst3, float minimum, float maximum, float skew, float plain);
+
+/** The two formats, as parameters of the tests that run in both. */
+struct Format
+{
+    const char* name;
+    bool vst3;
+};
+
+inline const Format bothFormats[] = { { "VST3", true }, { "LV2", false } };
+
+inline void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
+
+/** The one plug-in of the bundle at location (for LV2, uri in it) as a new prepared instance;
+    nullptr, with error set, when the bundle does not hold exactly one or none can be made. */
+std::unique_ptr<juce::AudioPluginInstance> loadBuilt (juce::AudioPluginFormatManager& formats, bool vst3,
+                                                      const juce::String& location, const juce::String& uri,
+                                                      double sampleRate, int blockSize, juce::String& error);
 } // namespace hostsupport

@@ -20,15 +20,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int announcedBlock = 512;
 constexpr float unwritten = 7.0f;
 
-struct Format
-{
-    const char* name;
-    bool vst3;
-};
-
-const Format formats[] = { { "VST3", true }, { "LV2", false } };
-
-void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
+using hostsupport::Format;
+using hostsupport::bothFormats;
 
 class HostileHost : public ::testing::TestWithParam<Format>
 {
@@ -37,17 +30,9 @@ protected:
     {
         const bool vst3 = GetParam().vst3;
         manager.addDefaultFormats();
-        auto* format = hostsupport::findFormat (manager, vst3);
-        ASSERT_NE (format, nullptr);
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        hostsupport::findDescriptions (*format, vst3, vst3 ? VELTRANE_VST3_BUNDLE : VELTRANE_LV2_BUNDLE,
-                                       VELTRANE_LV2_URI, found);
-        ASSERT_EQ (found.size(), 1);
-        description = *found[0];
-
         juce::String error;
-        plugin = hostsupport::createPrepared (manager, description, sampleRate, announcedBlock, error);
+        plugin = hostsupport::loadBuilt (manager, vst3, vst3 ? VELTRANE_VST3_BUNDLE : VELTRANE_LV2_BUNDLE,
+                                         VELTRANE_LV2_URI, sampleRate, announcedBlock, error);
         ASSERT_NE (plugin, nullptr) << error;
     }
 
@@ -98,7 +83,6 @@ protected:
     }
 
     juce::AudioPluginFormatManager manager;
-    juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
@@ -327,7 +311,7 @@ TEST_P (HostileHost, HostNotesEchoAtTheirSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostileHost, ::testing::ValuesIn (formats),
+INSTANTIATE_TEST_SUITE_P (Formats, HostileHost, ::testing::ValuesIn (bothFormats),
                           [] (const auto& instance) { return std::string (instance.param.name); });
 } // namespace
 
