@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The editor in a real host on an X server of its own: screenshots of the world by day (on
-land), at night (in flight) and under water, with the map and each panel open, in the light
-and the dark theme, each checked by a pixel probe; one contact sheet per host. With
---gestures, the user's gestures on the real window, each checked by its effect: a hold walks,
-a click sings, a double click on the sky takes off (the hints learned in "hints.txt", the
-world saved when the host closes, and with the JUCE host the bird's call among the MIDI the
-host receives).
+land), at night (in flight) and under water in the light and the dark theme, and by day with
+the map and each panel open (in the dark theme, in the Standalone in both), each checked by a
+pixel probe (a drawn picture has many colours, an open card shows its paper colour); one
+contact sheet per host. With --gestures, a click sings, a hold walks and a double click takes
+off, each checked by the hint it teaches in "hints.txt"; the walk also by the world the host
+saves as it closes, and with the JUCE host the sing by the bird's call among the MIDI the host
+receives.
 
 usage: window_shots.py <shots folder> <shot_worlds> standalone <veltrane> [--gestures]
        window_shots.py <shots folder> <shot_worlds> juce <veltrane_host_editor> <veltrane.vst3> [--gestures]
@@ -31,7 +32,7 @@ from PIL import Image, ImageDraw, ImageGrab
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from jalv_midi import Failure, JackControl, Processes, main_on_own_server, start_server  # noqa: E402
 
-TOTAL_SECONDS = 280
+TOTAL_SECONDS = 420
 PICTURE_SECONDS = 60          # the first frame: the world shader's first compile is ~12 s
 DESIGN = 560.0                # the editor's design surface, scaled to the window
 GAME = (12, 42, 536, 480)     # the play surface in design units
@@ -42,6 +43,7 @@ TITLE = (30, 22)
 MAP = (311, 23)
 MENU = (518, 23)
 SIGNATURE = (490, 543)
+REST = (250, 550)
 PANELS = [
     # name, the clicks that open it, the click that closes it, the card's area and a part of
     # it clear of the menu's card
@@ -53,10 +55,13 @@ PANELS = [
     ("confirm", [MENU, (505, 220)], (212, 325), (140, 223, 280, 118), (150, 240, 180, 90)),
 ]
 MENU_PART = PANELS[1][4]
-CHANGED = 12                  # mean difference per channel, 0..255, of a card against the picture
+CARD = {"light": (247, 243, 234), "dark": (27, 24, 27)}   # the cards' paper in each theme
+CARD_SHOWN = 0.40             # share of a card's area in its paper colour while it is open
+CARD_GONE = 0.10              # and at most this once it has closed
 
 WORLD_FILE = os.path.join(".config", "Ombry", "veltrane", "world.skerrows")
 HINTS_FILE = os.path.join(".config", "Ombry", "veltrane", "hints.txt")
+SETTINGS_FILE = os.path.join(".config", "Ombry", "family.settings")
 
 
 class Screen:
@@ -114,8 +119,17 @@ class Screen:
         x, y = self.at(area, point)
         # Not --sync: that waits for good when the pointer is already there.
         self.run(["xdotool", "mousemove", str(x), str(y)])
-        time.sleep(0.15)
-        self.run(["xdotool", "click"] + (["--repeat", "2", "--delay", "120"] if double else []) + ["1"])
+        time.sleep(0.4)
+        if double:
+            self.run(["xdotool", "click", "--repeat", "2", "--delay", "120", "1"])
+        else:
+            # A press and a release a moment apart, as a hand makes them.
+            self.run(["xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1"])
+
+    def rest(self, area):
+        """The pointer off to the paper below the play surface, where no tooltip waits to
+        cover the next button."""
+        self.run(["xdotool", "mousemove"] + [str(v) for v in self.at(area, REST)])
 
     def hold(self, area, point, seconds):
         x, y = self.at(area, point)
@@ -141,11 +155,12 @@ def mean(image):
     return sum(pixels) / 3.0
 
 
-def difference(a, b):
-    """Mean absolute difference per channel of two images of one size, 0..255."""
-    small = [im.resize((64, 64), Image.BOX) for im in (a, b)]
-    values = [abs(p - q) for pa, pb in zip(small[0].getdata(), small[1].getdata()) for p, q in zip(pa, pb)]
-    return sum(values) / len(values)
+def card_share(image, part, theme):
+    """The share of the pixels of part (design units) within 6 of the card colour."""
+    r, g, b = CARD[theme]
+    pixels = list(crop(image, part).getdata())
+    near = sum(1 for p in pixels if abs(p[0] - r) <= 6 and abs(p[1] - g) <= 6 and abs(p[2] - b) <= 6)
+    return near / max(len(pixels), 1)
 
 
 class Session:
@@ -195,27 +210,56 @@ class Session:
                 raise Failure("%s: %s" % (self.host, what))
             time.sleep(0.3)
 
-    def switch_theme(self, before):
-        """A click on the title switches light and dark: the header's paper must change."""
-        self.click(TITLE)
+    def click_until(self, point, what, changed):
+        """A click, then shots until changed(shot) holds. X can drop a click that comes while
+        the window is busy: after fifteen seconds without the change the click is tried once more."""
+        self.click(point)
+        try:
+            image = self.until("", changed, 15.0)
+        except Failure:
+            self.click(point)
+            image = self.until(what + " (clicked twice)", changed)
+        self.screen.rest(self.area)
+        return image
+
+    def switch_theme(self, before, home):
+        """A click on the title switches light and dark: the theme's setting is written at
+        once, and the header's paper must change when the window draws again."""
+        settings = os.path.join(home, SETTINGS_FILE)
+
+        def written():
+            try:
+                with open(settings) as f:
+                    return f.read()
+            except OSError:
+                return ""
+        old = written()
+        for _ in range(3):
+            self.click(TITLE)
+            deadline = time.monotonic() + 10
+            while written() == old and time.monotonic() < deadline:
+                time.sleep(0.2)
+            if written() != old:
+                self.screen.rest(self.area)
+                break
+        if written() == old:
+            raise Failure("%s: three clicks on the title did not switch the theme" % self.host)
         header = (150, 4, 130, 30)
-        self.until("a click on the title did not switch the theme",
-                   lambda image: abs(mean(crop(image, header)) - mean(crop(before, header))) > 40)
+        self.until("the theme was switched, but the window did not change",
+                   lambda image: abs(mean(crop(image, header)) - mean(crop(before, header))) > 40, 30.0)
 
     def panels(self, theme):
-        """Opens and closes each panel; its card must show where the card lies and go again."""
+        """Opens and closes each panel: the card's own colour must fill much of the card's
+        area after the clicks that open it, and leave it after the click that closes it."""
         for name, opening, closing, _, part in PANELS:
             for i, point in enumerate(opening):
-                # Each click must change its own card: the menu's, then the panel's.
+                # Each click must show its own card: the menu's, then the panel's.
                 where = part if i == len(opening) - 1 else MENU_PART
-                before = self.shot("probe")
-                self.click(point)
-                self.until("%s-%s: the click at %s changed nothing" % (name, theme, point),
-                           lambda image: difference(crop(image, where), crop(before, where)) > CHANGED)
-            image = self.settled("%s-%s" % (name, theme), settle=0.5)
-            self.click(closing)
-            self.until("%s-%s: the card did not close" % (name, theme),
-                       lambda closed: difference(crop(closed, part), crop(image, part)) > CHANGED)
+                self.click_until(point, "%s-%s: the click at %s showed no card" % (name, theme, point),
+                                 lambda image: card_share(image, where, theme) > CARD_SHOWN)
+            self.settled("%s-%s" % (name, theme), settle=0.5)
+            self.click_until(closing, "%s-%s: the card did not close" % (name, theme),
+                             lambda image: card_share(image, part, theme) < CARD_GONE)
 
     def close(self):
         self.close_host(self)
@@ -253,30 +297,53 @@ def contact_sheet(shots, host, names):
     sheet.save(os.path.join(shots, "%s-contact-sheet.png" % host))
 
 
-def gestures(session, home, world_before):
-    """Walk, sing and take off on the day world (the bird stands on land)."""
+def hints(home):
+    """The hint bits the editor has written: 1 walked, 2 sang, 4 took off, 8 flew faster."""
+    try:
+        with open(os.path.join(home, HINTS_FILE)) as f:
+            return int(f.read().strip() or "0")
+    except (OSError, ValueError):
+        return 0
+
+
+def gestures(session, home, world_before, midi):
+    """Sing, walk and take off on the day world (the bird stands on land), each checked by the
+    hint it teaches (the take-off's only when the bird leaves the ground), then the walk by the
+    world the host saves as it closes."""
     screen = session.screen
     ground, sky = (280, 470), (280, 90)
-    screen.hold(session.area, ground, 3.0)
-    time.sleep(0.8)
-    session.click(sky)
-    time.sleep(1.5)
-    session.click(sky, double=True)
-    time.sleep(2.5)
+    steps = (
+        (2, "a click did not sing", lambda: session.click(sky)),
+        (1, "a hold did not walk", lambda: screen.hold(session.area, ground, 3.0)),
+        (4, "a double click did not fly", lambda: session.click(sky, double=True)),
+    )
+    for bit, what, gesture in steps:
+        mark = midi.mark() if midi else 0
+        # X can drop a press that comes while the window is busy: one more try.
+        for attempt in range(2):
+            gesture()
+            deadline = time.monotonic() + 12
+            while not hints(home) & bit and time.monotonic() < deadline:
+                time.sleep(0.3)
+            if hints(home) & bit:
+                break
+        if not hints(home) & bit:
+            raise Failure("%s: %s, twice (hints learned: %d)" % (session.host, what, hints(home)))
+        # The host receives the bird's call on MIDI channel 4, the bird's layer.
+        if midi and bit == 2:
+            deadline = time.monotonic() + 10
+            while not any(channel == 4 for channel, _ in midi.notes(mark)):
+                if time.monotonic() > deadline:
+                    raise Failure("%s: the host saw no note-on on MIDI channel 4 after the sing (saw %s)"
+                                  % (session.host, midi.notes(mark)[:20]))
+                time.sleep(0.3)
     session.close()
-    hints_path = os.path.join(home, HINTS_FILE)
-    hints = int(open(hints_path).read() or "0") if os.path.exists(hints_path) else 0
-    for bit, what in ((1, "a hold did not walk"), (2, "a click did not sing"), (4, "a double click did not fly")):
-        if not hints & bit:
-            raise Failure("%s: %s (hints learned: %d)" % (session.host, what, hints))
     after = read_world(os.path.join(home, WORLD_FILE))
     moved = ((after["x"] - world_before["x"]) ** 2 + (after["z"] - world_before["z"]) ** 2) ** 0.5
     if moved < 1.0:
         raise Failure("%s: the bird did not move (%.2f units)" % (session.host, moved))
-    if after["onLand"] != 0:
-        raise Failure("%s: the bird is still on land after the double click" % session.host)
-    print("%s gestures: hints %d, moved %.1f units, altitude %.1f, flying" % (session.host, hints, moved, after["y"]),
-          flush=True)
+    print("%s gestures: hints %d, moved %.1f units, altitude %.1f, on land %d" % (
+        session.host, hints(home), moved, after["y"], after["onLand"]), flush=True)
 
 
 def shoot_host(host, shots, worlds, home, start, close, with_gestures, midi=None, light_panels=True):
@@ -284,7 +351,7 @@ def shoot_host(host, shots, worlds, home, start, close, with_gestures, midi=None
     one; then the contact sheet and, if asked, the gestures."""
     world_path = os.path.join(home, WORLD_FILE)
     os.makedirs(os.path.dirname(world_path), exist_ok=True)
-    settings = os.path.join(home, ".config", "Ombry", "family.settings")
+    settings = os.path.join(home, SETTINGS_FILE)
     names = []
     for scene in ("night", "under-water", "day"):
         shutil.copyfile(os.path.join(worlds, scene + ".skerrows"), world_path)
@@ -293,22 +360,18 @@ def shoot_host(host, shots, worlds, home, start, close, with_gestures, midi=None
         session = Session(screen_of[0], shots, host, start, close)
         # The saved world is adopted at the first ticks; the camera needs a moment after.
         light = session.settled("%s-light" % scene, settle=3.0)
-        session.switch_theme(light)
+        session.switch_theme(light, home)
         dark = session.settled("%s-dark" % scene)
         names += ["%s-light" % scene, "%s-dark" % scene]
         if scene == "day":
             session.panels("dark")
             themes = ("dark", "light") if light_panels else ("dark",)
             if light_panels:
-                session.switch_theme(dark)
+                session.switch_theme(dark, home)
                 session.panels("light")
             names += ["%s-%s" % (panel[0], theme) for theme in themes for panel in PANELS]
             if with_gestures:
-                if midi is not None:
-                    midi.clear()
-                gestures(session, home, read_world(os.path.join(worlds, "day.skerrows")))
-                if midi is not None:
-                    check_midi_sing(host, midi)
+                gestures(session, home, read_world(os.path.join(worlds, "day.skerrows")), midi)
                 continue
         session.close()
     contact_sheet(shots, host, names)
@@ -316,34 +379,25 @@ def shoot_host(host, shots, worlds, home, start, close, with_gestures, midi=None
     print("%s: %d shots and %s-contact-sheet.png in %s" % (host, len(names), host, shots), flush=True)
 
 
-def check_midi_sing(host, midi):
-    """The bird's call goes out on MIDI channel 4 (the bird's layer)."""
-    if not any(channel == 4 for channel, _ in midi.notes()):
-        raise Failure("%s: no note-on on MIDI channel 4 after the click (saw %s)" % (host, midi.notes()[:20]))
-
-
 class MidiLog:
-    """The "midi on <channel> <note>" lines of the JUCE host's output."""
+    """The "midi on <channel> <note>" lines the JUCE host writes into its log."""
 
-    def __init__(self):
-        self.lines, self.lock = [], threading.Lock()
+    def __init__(self, procs):
+        self.procs, self.proc = procs, None
 
-    def follow(self, stream):
-        def reader():
-            for raw in stream:
-                line = raw.decode("utf-8", "replace").split()
-                if len(line) == 4 and line[:2] == ["midi", "on"]:
-                    with self.lock:
-                        self.lines.append((int(line[2]), int(line[3])))
-        threading.Thread(target=reader, daemon=True).start()
+    def lines(self):
+        return self.procs.log(self.proc).splitlines() if self.proc else []
 
-    def clear(self):
-        with self.lock:
-            self.lines.clear()
+    def mark(self):
+        return len(self.lines())
 
-    def notes(self):
-        with self.lock:
-            return list(self.lines)
+    def notes(self, mark):
+        found = []
+        for line in self.lines()[mark:]:
+            words = line.split()
+            if len(words) == 4 and words[:2] == ["midi", "on"]:
+                found.append((int(words[2]), int(words[3])))
+        return found
 
 
 screen_of = []
@@ -425,15 +479,13 @@ def main():
             procs.env["MESA_SHADER_CACHE_DIR"] = cache
             screen_of.append(Screen(procs))
             worlds = make_worlds(tool, folder)
-            midi = MidiLog()
+            midi = MidiLog(procs)
+            count = [0]
 
             def start():
-                proc = subprocess.Popen([args[0], "VST3", args[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, env=procs.env)
-                proc.log_name = "juce host"
-                midi.follow(proc.stdout)
-                procs.running.append(proc)
-                return proc
+                count[0] += 1
+                midi.proc = procs.start("juce%d" % count[0], [args[0], "VST3", args[1]], stdin=subprocess.PIPE)
+                return midi.proc
 
             def close(session):
                 session.proc.stdin.close()
