@@ -6,7 +6,7 @@ xvfb xauth libgl1-mesa-dri libgl1-mesa-dev imagemagick x11-utils xdotool mesa-ut
 jackd2 jalv lilv-utils lv2-dev sordi ca-certificates libcurl4-gnutls-dev openssl \
 libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev \
 libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev python3 python3-numpy fonts-liberation2 fluid-soundfont-gm timgm6mb-soundfont fluidsynth libfluidsynth-dev gigtools ardour mda-lv2 dragonfly-reverb-lv2 hexter dssi-dev patch gdb \
-python3-mido midicsv valgrind clang libclang-rt-dev python3-fonttools"
+python3-mido python3-pil libasound2-plugins midicsv valgrind clang libclang-rt-dev python3-fonttools"
 # What fonts/make-fonts.py needs besides (it is run by hand): ./scripts/setup.sh fonts
 if [ "$1" = fonts ]; then
   PKGS="$PKGS fonts-inter fonts-noto-core python3-brotli"

@@ -1,0 +1,536 @@
+#!/usr/bin/python3
+"""The editor in a real host on an X server of its own: screenshots of the world by day (on
+land), at night (in flight) and under water in the light and the dark theme, and by day with
+the map and each panel open (in the dark theme, in the Standalone in both; in jalv only the
+scenes in the light theme), each checked by a
+pixel probe (a drawn picture has many colours, an open card shows its paper colour); one
+contact sheet per host. With --gestures, a click sings, a hold walks and a double click takes
+off, each checked by the hint it teaches in "hints.txt"; the walk also by the world the host
+saves as it closes, and with the JUCE host the sing by the bird's call among the MIDI the host
+receives.
+
+usage: window_shots.py <shots folder> <shot_worlds> standalone <veltrane> [--gestures]
+       window_shots.py <shots folder> <shot_worlds> juce <veltrane_host_editor> <veltrane.vst3> [--gestures]
+       window_shots.py <shots folder> <shot_worlds> jalv <veltrane.lv2> <plug-in URI>
+
+The scenes come from saved worlds the host loads as its autosave; the theme, the map and the
+panels from clicks on the window. The JACK server, the processes and the clean-up are
+jalv_midi.py's.
+"""
+
+import os
+import signal
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from PIL import Image, ImageDraw, ImageGrab
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from jalv_midi import Failure, JackControl, Processes, main_on_own_server, start_server  # noqa: E402
+
+TOTAL_SECONDS = 420
+PICTURE_SECONDS = 60          # the first frame: the world shader's first compile is ~12 s
+DESIGN = 560.0                # the editor's design surface, scaled to the window
+GAME = (12, 42, 536, 480)     # the play surface in design units
+MIN_COLOURS = 400             # distinct colours in the play surface of a drawn picture
+
+# Header and panel controls, in design units: (where to click, the card's area).
+TITLE = (30, 22)
+MAP = (311, 23)
+MENU = (518, 23)
+SIGNATURE = (490, 543)
+REST = (380, 550)
+PANELS = [
+    # name, the clicks that open it, the click that closes it, the card's area and a part of
+    # it clear of the menu's card
+    ("map", [MAP], (487, 465), (20, 84, 520, 396), (60, 88, 400, 20)),
+    ("menu", [MENU], MENU, (342, 48, 200, 188), (350, 60, 180, 160)),
+    ("found", [MENU, (434, 84)], (183, 395), (130, 151, 300, 262), (140, 250, 180, 150)),
+    ("export", [MENU, (434, 196)], (177, 389), (120, 159, 320, 246), (130, 250, 200, 140)),
+    ("sound", [SIGNATURE], (442, 56), (12, 42, 536, 138), (20, 50, 300, 120)),
+    ("confirm", [MENU, (505, 220)], (212, 325), (140, 223, 280, 118), (150, 240, 180, 90)),
+]
+MENU_PART = PANELS[1][4]
+CARD = {"light": (247, 243, 234), "dark": (27, 24, 27)}   # the cards' paper in each theme
+CARD_SHOWN = 0.40             # share of a card's area in its paper colour while it is open
+CARD_GONE = 0.10              # and at most this once it has closed
+
+WORLD_FILE = os.path.join(".config", "Ombry", "veltrane", "world.skerrows")
+HINTS_FILE = os.path.join(".config", "Ombry", "veltrane", "hints.txt")
+SETTINGS_FILE = os.path.join(".config", "Ombry", "family.settings")
+
+
+class Screen:
+    """An Xvfb of this run's own, so windows of other tests never cover the shots."""
+
+    def __init__(self, procs):
+        read, write = os.pipe()
+        self.proc = procs.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), death_signal=signal.SIGTERM)
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk or time.monotonic() > deadline:
+                raise Failure("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        self.pointer = None
+        procs.env["DISPLAY"] = self.display
+
+    def run(self, args):
+        return subprocess.run(args, env=dict(os.environ, DISPLAY=self.display), check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30).stdout.decode()
+
+    def editor(self):
+        """The editor's GL window (square, at least 300 pixels): (x, y, size), or None."""
+        found = None
+        for line in self.run(["xwininfo", "-root", "-tree"]).splitlines():
+            for word in line.split():
+                if "x" in word and "+" in word:
+                    try:
+                        size, rest = word.split("+", 1)
+                        w, h = (int(v) for v in size.split("x"))
+                    except ValueError:
+                        continue
+                    if w == h and w >= 300:
+                        absolute = line.split()[-1].lstrip("+").split("+")
+                        found = (int(absolute[0]), int(absolute[1]), w)
+                    break
+        return found
+
+    def grab(self, area, path):
+        x, y, size = area
+        image = ImageGrab.grab(bbox=(x, y, x + size, y + size), xdisplay=self.display).convert("RGB")
+        image.save(path)
+        return image
+
+    def at(self, area, point):
+        x, y, size = area
+        s = size / DESIGN
+        return int(x + point[0] * s), int(y + point[1] * s)
+
+    def click(self, area, point, double=False):
+        x, y = self.at(area, point)
+        self.move(x, y)
+        time.sleep(0.4)
+        if double:
+            self.run(["xdotool", "click", "--repeat", "2", "--delay", "120", "1"])
+        else:
+            # A press and a release a moment apart, as a hand makes them.
+            self.run(["xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1"])
+
+    def move(self, x, y):
+        # --sync waits for the pointer to arrive, and for good when it is there already.
+        if (x, y) != self.pointer:
+            self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.pointer = (x, y)
+
+    def rest(self, area):
+        """The pointer off to the paper below the play surface, where no tooltip waits to
+        cover the next button."""
+        self.move(*self.at(area, REST))
+
+    def hold(self, area, point, seconds):
+        self.move(*self.at(area, point))
+        time.sleep(0.15)
+        self.run(["xdotool", "mousedown", "1"])
+        time.sleep(seconds)
+        self.run(["xdotool", "mouseup", "1"])
+
+
+def crop(image, area_design):
+    s = image.width / DESIGN
+    x, y, w, h = area_design
+    return image.crop((int(x * s), int(y * s), int((x + w) * s), int((y + h) * s)))
+
+
+def colours(image):
+    return len(image.getcolors(1 << 24) or [])
+
+
+def mean(image):
+    pixels = image.resize((1, 1), Image.BOX).getpixel((0, 0))
+    return sum(pixels) / 3.0
+
+
+def card_share(image, part, theme):
+    """The share of the pixels of part (design units) within 6 of the card colour."""
+    r, g, b = CARD[theme]
+    pixels = list(crop(image, part).getdata())
+    near = sum(1 for p in pixels if abs(p[0] - r) <= 6 and abs(p[1] - g) <= 6 and abs(p[2] - b) <= 6)
+    return near / max(len(pixels), 1)
+
+
+class Session:
+    """One host process with the editor open on the screen."""
+
+    def __init__(self, screen, shots, host, start, close):
+        self.screen, self.shots, self.host = screen, shots, host
+        self.proc = start()
+        self.close_host = close
+        self.area = None
+        deadline = time.monotonic() + PICTURE_SECONDS
+        while True:
+            if self.proc.poll() is not None:
+                raise Failure("the %s ended (status %s) before its picture showed" % (host, self.proc.returncode))
+            if time.monotonic() > deadline:
+                raise Failure("the %s showed no picture within %d s" % (host, PICTURE_SECONDS))
+            self.area = self.area or screen.editor()
+            if self.area and colours(crop(self.shot("probe"), GAME)) >= MIN_COLOURS:
+                break
+            time.sleep(0.5)
+
+    def shot(self, name):
+        print("%6.1f s %s %s" % (time.monotonic() - START, self.host, name), flush=True)
+        return self.screen.grab(self.area, os.path.join(self.shots, "%s-%s.png" % (self.host, name)))
+
+    def settled(self, name, settle=1.5):
+        """A shot after the window had time to draw a few frames; probed for a picture."""
+        time.sleep(settle)
+        image = self.shot(name)
+        count = colours(crop(image, GAME))
+        if count < MIN_COLOURS:
+            raise Failure("%s-%s: the play surface shows %d colours (a drawn world has over %d)"
+                          % (self.host, name, count, MIN_COLOURS))
+        return image
+
+    def click(self, point, double=False):
+        self.screen.click(self.area, point, double)
+
+    def until(self, what, changed, seconds=20.0):
+        """Shots until changed(shot) holds; on a loaded machine a frame can take a second."""
+        deadline = time.monotonic() + seconds
+        while True:
+            image = self.shot("probe")
+            if changed(image):
+                return image
+            if time.monotonic() > deadline:
+                raise Failure("%s: %s" % (self.host, what))
+            time.sleep(0.3)
+
+    def click_until(self, point, what, changed):
+        """A click, then shots until changed(shot) holds. X can drop a click that comes while
+        the window is busy: after fifteen seconds without the change the click is tried once more."""
+        self.click(point)
+        try:
+            image = self.until("", changed, 15.0)
+        except Failure:
+            self.click(point)
+            image = self.until(what + " (clicked twice)", changed)
+        self.screen.rest(self.area)
+        return image
+
+    def switch_theme(self, before, home):
+        """A click on the title switches light and dark: the theme's setting is written at
+        once, and the header's paper must change when the window draws again."""
+        settings = os.path.join(home, SETTINGS_FILE)
+
+        def written():
+            try:
+                with open(settings) as f:
+                    return f.read()
+            except OSError:
+                return ""
+        old = written()
+        for _ in range(3):
+            self.click(TITLE)
+            deadline = time.monotonic() + 10
+            while written() == old and time.monotonic() < deadline:
+                time.sleep(0.2)
+            if written() != old:
+                self.screen.rest(self.area)
+                break
+        if written() == old:
+            raise Failure("%s: three clicks on the title did not switch the theme" % self.host)
+        header = (150, 4, 130, 30)
+        self.until("the theme was switched, but the window did not change",
+                   lambda image: abs(mean(crop(image, header)) - mean(crop(before, header))) > 40, 30.0)
+
+    def panels(self, theme):
+        """Opens and closes each panel: the card's own colour must fill much of the card's
+        area after the clicks that open it, and leave it after the click that closes it."""
+        for name, opening, closing, _, part in PANELS:
+            for i, point in enumerate(opening):
+                # Each click must show its own card: the menu's, then the panel's.
+                where = part if i == len(opening) - 1 else MENU_PART
+                self.click_until(point, "%s-%s: the click at %s showed no card" % (name, theme, point),
+                                 lambda image: card_share(image, where, theme) > CARD_SHOWN)
+            self.settled("%s-%s" % (name, theme), settle=0.5)
+            self.click_until(closing, "%s-%s: the card did not close" % (name, theme),
+                             lambda image: card_share(image, part, theme) < CARD_GONE)
+
+    def close(self):
+        self.close_host(self)
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the %s did not close" % self.host)
+
+
+def read_world(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) != 17784:
+        raise Failure("the saved world has %d bytes" % len(data))
+    x, y, z = struct.unpack_from("<ddd", data, 8)
+    (on_land,) = struct.unpack_from("<i", data, 56)
+    return {"x": x, "y": y, "z": z, "onLand": on_land}
+
+
+def contact_sheet(shots, host, names):
+    """The host's shots at half size in a grid, each with its name."""
+    thumbs = []
+    for name in names:
+        image = Image.open(os.path.join(shots, "%s-%s.png" % (host, name))).convert("RGB")
+        thumbs.append((name, image.resize((image.width // 2, image.height // 2), Image.BILINEAR)))
+    w, h = thumbs[0][1].size
+    columns = 4
+    rows = (len(thumbs) + columns - 1) // columns
+    sheet = Image.new("RGB", (columns * (w + 8) + 8, rows * (h + 26) + 8), (40, 40, 40))
+    draw = ImageDraw.Draw(sheet)
+    for i, (name, thumb) in enumerate(thumbs):
+        x, y = 8 + (i % columns) * (w + 8), 8 + (i // columns) * (h + 26)
+        sheet.paste(thumb, (x, y + 18))
+        draw.text((x, y + 2), "%s %s" % (host, name), fill=(230, 230, 230))
+    sheet.save(os.path.join(shots, "%s-contact-sheet.png" % host))
+
+
+def hints(home):
+    """The hint bits the editor has written: 1 walked, 2 sang, 4 took off, 8 flew faster."""
+    try:
+        with open(os.path.join(home, HINTS_FILE)) as f:
+            return int(f.read().strip() or "0")
+    except (OSError, ValueError):
+        return 0
+
+
+def gestures(session, home, world_before, midi):
+    """Sing, walk and take off on the day world (the bird stands on land), each checked by the
+    hint it teaches (the take-off's only when the bird leaves the ground), then the walk by the
+    world the host saves as it closes."""
+    screen = session.screen
+    ground, sky = (280, 470), (280, 90)
+    steps = (
+        (2, "a click did not sing", lambda: session.click(sky)),
+        (1, "a hold did not walk", lambda: screen.hold(session.area, ground, 3.0)),
+        (4, "a double click did not fly", lambda: session.click(sky, double=True)),
+    )
+    for bit, what, gesture in steps:
+        mark = midi.mark() if midi else 0
+        # X can drop a press that comes while the window is busy: one more try.
+        for attempt in range(2):
+            gesture()
+            deadline = time.monotonic() + 12
+            while not hints(home) & bit and time.monotonic() < deadline:
+                time.sleep(0.3)
+            if hints(home) & bit:
+                break
+        if not hints(home) & bit:
+            raise Failure("%s: %s, twice (hints learned: %d)" % (session.host, what, hints(home)))
+        # The host receives the bird's call on MIDI channel 4, the bird's layer.
+        if midi and bit == 2:
+            deadline = time.monotonic() + 10
+            while not any(channel == 4 for channel, _ in midi.notes(mark)):
+                if time.monotonic() > deadline:
+                    raise Failure("%s: the host saw no note-on on MIDI channel 4 after the sing (saw %s)"
+                                  % (session.host, midi.notes(mark)[:20]))
+                time.sleep(0.3)
+    session.close()
+    after = read_world(os.path.join(home, WORLD_FILE))
+    moved = ((after["x"] - world_before["x"]) ** 2 + (after["z"] - world_before["z"]) ** 2) ** 0.5
+    if moved < 1.0:
+        raise Failure("%s: the bird did not move (%.2f units)" % (session.host, moved))
+    print("%s gestures: hints %d, moved %.1f units, altitude %.1f, on land %d" % (
+        session.host, hints(home), moved, after["y"], after["onLand"]), flush=True)
+
+
+def shoot_host(host, shots, worlds, home, start, close, with_gestures, midi=None, light_panels=True, panels=True,
+               dark=True):
+    """Every scene in both themes, the panels in the dark theme and, if asked, in the light
+    one; then the contact sheet and, if asked, the gestures."""
+    world_path = os.path.join(home, WORLD_FILE)
+    os.makedirs(os.path.dirname(world_path), exist_ok=True)
+    settings = os.path.join(home, SETTINGS_FILE)
+    names = []
+    for scene in ("night", "under-water", "day"):
+        shutil.copyfile(os.path.join(worlds, scene + ".skerrows"), world_path)
+        if os.path.exists(settings):
+            os.remove(settings)
+        session = Session(screen_of[0], shots, host, start, close)
+        # The saved world is adopted at the first ticks; the camera needs a moment after.
+        light = session.settled("%s-light" % scene, settle=3.0)
+        names.append("%s-light" % scene)
+        if not dark:
+            session.close()
+            continue
+        session.switch_theme(light, home)
+        dark_shot = session.settled("%s-dark" % scene)
+        names.append("%s-dark" % scene)
+        if scene == "day" and panels:
+            session.panels("dark")
+            themes = ("dark", "light") if light_panels else ("dark",)
+            if light_panels:
+                session.switch_theme(dark_shot, home)
+                session.panels("light")
+            names += ["%s-%s" % (panel[0], theme) for theme in themes for panel in PANELS]
+            if with_gestures:
+                gestures(session, home, read_world(os.path.join(worlds, "day.skerrows")), midi)
+                continue
+        session.close()
+    contact_sheet(shots, host, names)
+    os.remove(os.path.join(shots, "%s-probe.png" % host))
+    print("%s: %d shots and %s-contact-sheet.png in %s" % (host, len(names), host, shots), flush=True)
+
+
+class MidiLog:
+    """The "midi on <channel> <note>" lines the JUCE host writes into its log."""
+
+    def __init__(self, procs):
+        self.procs, self.proc = procs, None
+
+    def lines(self):
+        return self.procs.log(self.proc).splitlines() if self.proc else []
+
+    def mark(self):
+        return len(self.lines())
+
+    def notes(self, mark):
+        found = []
+        for line in self.lines()[mark:]:
+            words = line.split()
+            if len(words) == 4 and words[:2] == ["midi", "on"]:
+                found.append((int(words[2]), int(words[3])))
+        return found
+
+
+screen_of = []
+START = time.monotonic()
+
+
+def make_worlds(tool, folder):
+    worlds = os.path.join(folder, "worlds")
+    os.makedirs(worlds)
+    subprocess.run([tool, worlds], check=True, timeout=60)
+    return worlds
+
+
+def own_run(run):
+    """The watchdog, the folder and the clean-up for the hosts that are not LV2 hosts."""
+    folder = tempfile.mkdtemp(prefix="veltrane-shots-")
+    home = os.path.join(folder, "home")
+    os.mkdir(home)
+    procs = Processes(folder, dict(os.environ, HOME=home, JACK_NO_START_SERVER="1"))
+    control = JackControl()
+
+    def give_up():
+        print("FAIL: the run took longer than %d s" % TOTAL_SECONDS, flush=True)
+        procs.print_logs()
+        procs.stop_all(grace=3.0)
+        os._exit(1)
+    watchdog = threading.Timer(TOTAL_SECONDS, give_up)
+    watchdog.daemon = True
+    watchdog.start()
+    status = 1
+    try:
+        run(procs, control, folder, home)
+        status = 0
+    except (Failure, subprocess.SubprocessError) as failure:
+        print("FAIL: %s" % failure)
+        procs.print_logs()
+    finally:
+        if status == 0:
+            control.close()
+        procs.stop_all()
+        shutil.rmtree(folder, ignore_errors=True)
+    return status
+
+
+def main():
+    if len(sys.argv) < 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    shots, tool, host = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    args = sys.argv[4:]
+    with_gestures = "--gestures" in args
+    args = [a for a in args if a != "--gestures"]
+    os.makedirs(shots, exist_ok=True)
+    cache = os.path.join(os.path.dirname(shots), "mesa-shader-cache")
+
+    if host == "standalone":
+        def run(procs, control, folder, home):
+            procs.env["MESA_SHADER_CACHE_DIR"] = cache
+            # No sound card here: the Standalone plays through ALSA into a JACK server of its
+            # own, whose dummy driver keeps real time.
+            _, server = start_server(procs, control, "vt_control_%d" % os.getpid())
+            procs.env["JACK_DEFAULT_SERVER"] = server
+            with open(os.path.join(home, ".asoundrc"), "w") as f:
+                f.write("pcm.!default {\n    type jack\n    playback_ports {\n"
+                        "        0 system:playback_1\n        1 system:playback_2\n    }\n}\n")
+            screen_of.append(Screen(procs))
+            worlds = make_worlds(tool, folder)
+
+            def close(session):
+                # The close button of the Standalone's own title bar, over the editor's corner.
+                x, y, size = session.area
+                session.screen.run(["xdotool", "mousemove", str(x + size - 13), str(y - 14), "sleep", "0.2", "click", "1"])
+            shoot_host("standalone", shots, worlds, home, lambda: procs.start("standalone", [args[0]]), close,
+                       with_gestures)
+        return own_run(run)
+
+    if host == "juce":
+        def run(procs, _control, folder, home):
+            procs.env["MESA_SHADER_CACHE_DIR"] = cache
+            screen_of.append(Screen(procs))
+            worlds = make_worlds(tool, folder)
+            midi = MidiLog(procs)
+            count = [0]
+
+            def start():
+                count[0] += 1
+                midi.proc = procs.start("juce%d" % count[0], [args[0], "VST3", args[1]], stdin=subprocess.PIPE)
+                return midi.proc
+
+            def close(session):
+                session.proc.stdin.close()
+            shoot_host("juce", shots, worlds, home, start, close, with_gestures, midi, light_panels=False)
+        return own_run(run)
+
+    if host == "jalv":
+        bundle, uri = args[0], args[1]
+
+        def run(_uri, procs, control, _clients, token, folder):
+            home = procs.env["HOME"]
+            procs.env["MESA_SHADER_CACHE_DIR"] = cache
+            screen_of.append(Screen(procs))
+            worlds = make_worlds(tool, folder)
+            jackd, server = start_server(procs, control, "vt_control_%s" % token)
+            procs.env["JACK_DEFAULT_SERVER"] = server
+            count = [0]
+
+            def start():
+                count[0] += 1
+                return procs.start("jalv%d" % count[0], ["jalv.gtk3", "-n", "vt_%s_%d" % (token, count[0]), uri])
+
+            def close(session):
+                session.proc.send_signal(signal.SIGTERM)
+            # In jalv.gtk3 the editor does not yet take the header's clicks reliably (the theme
+            # switch is written but not drawn, the map button often not reached): the scenes
+            # in the light theme only.
+            shoot_host("jalv", shots, worlds, home, start, close, False, panels=False, dark=False)
+        sys.argv = [sys.argv[0], bundle, uri]
+        return main_on_own_server(__doc__, "veltrane-shots-", TOTAL_SECONDS, run)
+
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
