@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/header/HeaderMenu.h"
+#include "editor/shell/XEvents.h"
 #include "editor/midi/DragFiles.h"
 #include "editor/panels/ConfirmPanel.h"
 #include "editor/panels/ExportPanel.h"
@@ -264,6 +265,8 @@ void SkerrowsEditor::resized()
 
 void SkerrowsEditor::timerCallback()
 {
+    skerrows::dispatchQueuedXEvents();
+
     auto& game = *processor.game;
     game.readSnapshot (*snapshotCopy);
     const auto& s = *snapshotCopy;
