@@ -409,11 +409,26 @@ def answer_dialog(session, point, title, path):
     shell = screen.run(["xdotool", "getwindowgeometry", "--shell", ids[0]])
     where = dict(line.split("=", 1) for line in shell.split())
     x, y, w, h = (int(where[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-    screen.move(x + w // 2, y + h - 62)
-    time.sleep(0.3)
-    screen.run(["xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1", "sleep", "0.3",
-                "key", "ctrl+a", "type", "--delay", "10", path])
-    time.sleep(0.3)
+    # The stretch of the box from 30% to 45% of its width, right of the names the dialogs
+    # start with and within the typed paths: the typing must show there.
+    strip = (x + w * 30 // 100, y + h - 68, x + w * 45 // 100, y + h - 56)
+    blank = ImageGrab.grab(bbox=strip, xdisplay=screen.display).convert("RGB")
+    for attempt in range(2):
+        screen.move(x + w // 2, y + h - 62)
+        time.sleep(0.3)
+        screen.run(["xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1", "sleep", "0.3",
+                    "key", "ctrl+a", "type", "--delay", "10", path])
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            typed = ImageGrab.grab(bbox=strip, xdisplay=screen.display).convert("RGB")
+            if ImageChops.difference(typed, blank).getbbox():
+                break
+            time.sleep(0.3)
+        else:
+            if attempt == 0:
+                continue
+            raise Failure("%s: the path typed into \"%s\" did not show, twice" % (session.host, title))
+        break
     ImageGrab.grab(xdisplay=screen.display).save(
         os.path.join(session.shots, "%s-dialog-%s.png" % (session.host, title.replace(" ", "-"))))
     screen.run(["xdotool", "key", "Return", "sleep", "0.5", "key", "Return"])
