@@ -7,7 +7,10 @@ pixel probe (a drawn picture has many colours, an open card shows its paper colo
 contact sheet per host. With --gestures, a click sings, a hold walks and a double click takes
 off, each checked by the hint it teaches in "hints.txt"; the walk also by the world the host
 saves as it closes, and with the JUCE host the sing by the bird's call among the MIDI the host
-receives.
+receives. In the Standalone the gestures go on through the menus: a bird picked in the mode
+menu and a world saved, another bird picked and the saved world opened again (each checked by
+the header's mode text, the file on disk and the mode of the world saved at the close), and
+the played MIDI exported from the export card (the file read back must hold notes).
 
 usage: window_shots.py <shots folder> <shot_worlds> standalone <veltrane> [--gestures]
        window_shots.py <shots folder> <shot_worlds> juce <veltrane_host_editor> <veltrane.vst3> [--gestures]
@@ -28,7 +31,8 @@ import tempfile
 import threading
 import time
 
-from PIL import Image, ImageDraw, ImageGrab
+import mido
+from PIL import Image, ImageChops, ImageDraw, ImageGrab
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from jalv_midi import Failure, JackControl, Processes, main_on_own_server, start_server  # noqa: E402
@@ -45,6 +49,14 @@ MAP = (311, 23)
 MENU = (518, 23)
 SIGNATURE = (490, 543)
 REST = (380, 550)
+MODE_MENU = (412, 23)         # the header's mode menu, and the box its label is drawn in
+MODE_BOX = (387, 15, 50, 16)
+MODE_ORDER = [1, 3, 5, 0, 2, 4, 6]   # the mode menu's items as bird indices, top to bottom
+SAVE = (379, 220)             # the menu card's "save", "load" and "export midi"
+LOAD = (442, 220)
+EXPORT = (434, 196)
+EXPORT_SAVE = (383, 389)      # the export card's "save file" and "close"
+EXPORT_CLOSE = (177, 389)
 PANELS = [
     # name, the clicks that open it, the click that closes it, the card's area and a part of
     # it clear of the menu's card
@@ -105,6 +117,29 @@ class Screen:
                         found = (int(absolute[0]), int(absolute[1]), w)
                     break
         return found
+
+    def windows(self):
+        """Every window on the screen: {id: (x, y, w, h)} with x, y on the root."""
+        found = {}
+        for line in self.run(["xwininfo", "-root", "-tree"]).splitlines():
+            words = line.split()
+            if not words or not words[0].startswith("0x") or len(words) < 3:
+                continue
+            try:
+                size = words[-2].split("+", 1)[0]
+                w, h = (int(v) for v in size.split("x"))
+                x, y = (int(v) for v in words[-1].lstrip("+").split("+"))
+            except ValueError:
+                continue
+            found[words[0]] = (x, y, w, h)
+        return found
+
+    def named(self, title):
+        """The ids of the windows whose name is title."""
+        done = subprocess.run(["xdotool", "search", "--name", "^%s$" % title],
+                              env=dict(os.environ, DISPLAY=self.display),
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+        return done.stdout.decode().split()
 
     def grab(self, area, path):
         x, y, size = area
@@ -281,8 +316,8 @@ def read_world(path):
     if len(data) != 17784:
         raise Failure("the saved world has %d bytes" % len(data))
     x, y, z = struct.unpack_from("<ddd", data, 8)
-    (on_land,) = struct.unpack_from("<i", data, 56)
-    return {"x": x, "y": y, "z": z, "onLand": on_land}
+    mode, _, on_land = struct.unpack_from("<iii", data, 48)
+    return {"x": x, "y": y, "z": z, "mode": mode, "onLand": on_land}
 
 
 def contact_sheet(shots, host, names):
@@ -312,10 +347,168 @@ def hints(home):
         return 0
 
 
-def gestures(session, home, world_before, midi):
+def differs(image, before, part):
+    """Whether over 2% of the pixels of part (design units) changed by more than 40 in a channel."""
+    a, b = crop(image, part), crop(before, part)
+    changed = sum(1 for p in ImageChops.difference(a, b).getdata() if max(p) > 40)
+    return changed > 0.02 * a.width * a.height
+
+
+def pick_bird(session, bird):
+    """Picks bird in the header's mode menu (a window of its own below the button, seven items
+    of one height): the header's mode text must change."""
+    screen = session.screen
+    screen.rest(session.area)
+    time.sleep(0.5)
+    before = session.shot("probe")
+    menu = None
+    for _ in range(2):
+        if menu is None or menu[0] not in screen.windows():
+            known = screen.windows()
+            session.click(MODE_MENU)
+            deadline = time.monotonic() + 10
+            while menu is None or menu[0] in known:
+                if time.monotonic() > deadline:
+                    raise Failure("%s: a click on the mode menu showed no menu" % session.host)
+                time.sleep(0.3)
+                menu = next(((i, g) for i, g in screen.windows().items()
+                             if i not in known and g[2] >= 30 and g[3] >= 7 * 8 and g[2] != g[3]), None)
+            # A menu ignores the mouse for a moment after it opens.
+            time.sleep(0.5)
+        x, y, w, h = menu[1]
+        screen.move(x + w // 2, int(y + 2 + (MODE_ORDER.index(bird) + 0.5) * (h - 4) / 7))
+        time.sleep(0.3)
+        screen.run(["xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1"])
+        screen.rest(session.area)
+        try:
+            return session.until("", lambda image: differs(image, before, MODE_BOX), 12.0)
+        except Failure:
+            pass
+    raise Failure("%s: picking bird %d in the mode menu did not change the header's mode, twice"
+                  % (session.host, bird))
+
+
+def answer_dialog(session, point, title, path):
+    """A click at point opens the file dialog titled title (JUCE's own): the path typed into its
+    file name box, Return to go to its folder, Return again to take it."""
+    screen = session.screen
+    ids = []
+    for _ in range(2):
+        session.click(point)
+        deadline = time.monotonic() + 12
+        while not ids and time.monotonic() < deadline:
+            time.sleep(0.3)
+            ids = screen.named(title)
+        if ids:
+            break
+    if not ids:
+        raise Failure("%s: two clicks at %s showed no dialog \"%s\"" % (session.host, point, title))
+    time.sleep(0.5)
+    # The file name box spans the dialog's width, 62 pixels above its bottom edge; a click
+    # there gives it the keys.
+    shell = screen.run(["xdotool", "getwindowgeometry", "--shell", ids[0]])
+    where = dict(line.split("=", 1) for line in shell.split())
+    x, y, w, h = (int(where[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    # The stretch of the box from 30% to 45% of its width, right of the names the dialogs
+    # start with and within the typed paths: the typing must show there.
+    strip = (x + w * 30 // 100, y + h - 68, x + w * 45 // 100, y + h - 56)
+    blank = ImageGrab.grab(bbox=strip, xdisplay=screen.display).convert("RGB")
+    for attempt in range(2):
+        screen.move(x + w // 2, y + h - 62)
+        time.sleep(0.3)
+        screen.run(["xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1", "sleep", "0.3",
+                    "key", "ctrl+a", "type", "--delay", "10", path])
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            typed = ImageGrab.grab(bbox=strip, xdisplay=screen.display).convert("RGB")
+            if ImageChops.difference(typed, blank).getbbox():
+                break
+            time.sleep(0.3)
+        else:
+            if attempt == 0:
+                continue
+            raise Failure("%s: the path typed into \"%s\" did not show, twice" % (session.host, title))
+        break
+    ImageGrab.grab(xdisplay=screen.display).save(
+        os.path.join(session.shots, "%s-dialog-%s.png" % (session.host, title.replace(" ", "-"))))
+    screen.run(["xdotool", "key", "Return", "sleep", "0.5", "key", "Return"])
+    deadline = time.monotonic() + 10
+    while screen.named(title):
+        if time.monotonic() > deadline:
+            raise Failure("%s: the dialog \"%s\" did not take %s" % (session.host, title, path))
+        time.sleep(0.3)
+    screen.rest(session.area)
+
+
+def wait_file(path, ok, what, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+            if ok(data):
+                return data
+        except OSError:
+            pass
+        if time.monotonic() > deadline:
+            raise Failure(what)
+        time.sleep(0.3)
+
+
+def menu_gestures(session, home, mode_before, theme):
+    """Picks a bird in the mode menu, saves the world to a file, picks another bird, opens the
+    saved file, and exports the played MIDI from the export card: the header's mode text must
+    change with each pick and with the opening, the world file and the MIDI file must land on
+    disk, the MIDI file must hold notes. Returns the bird the opened world has."""
+    if shutil.which("zenity") or shutil.which("kdialog"):
+        raise Failure("zenity or kdialog is installed: JUCE would show that dialog, not its own that these keys drive")
+    birds = [b for b in (MODE_ORDER[3], MODE_ORDER[2], MODE_ORDER[4]) if b != mode_before]
+    saved_bird, other_bird = birds[0], birds[1]
+    picked = pick_bird(session, saved_bird)
+
+    def card(point, part, shown, what):
+        session.click_until(point, what, lambda image: (card_share(image, part, theme) > CARD_SHOWN) == shown)
+
+    def menu(point, title, path):
+        card(MENU, MENU_PART, True, "the menu did not open")
+        answer_dialog(session, point, title, path)
+        card(MENU, MENU_PART, False, "the menu did not close")
+
+    # A name typed without the extension is given ".skerrows".
+    menu(SAVE, "save this world", os.path.join(home, "reef"))
+    saved = os.path.join(home, "reef.skerrows")
+    wait_file(saved, lambda data: len(data) == 17784,
+              "%s: \"save\" wrote no world file %s" % (session.host, saved))
+    if read_world(saved)["mode"] != saved_bird:
+        raise Failure("%s: the saved world has mode %d, not the picked %d"
+                      % (session.host, read_world(saved)["mode"], saved_bird))
+
+    pick_bird(session, other_bird)
+    menu(LOAD, "open a saved world", saved)
+    session.until("opening the saved world did not bring its mode back to the header",
+                  lambda image: not differs(image, picked, MODE_BOX), 15.0)
+
+    card(MENU, MENU_PART, True, "the menu did not open")
+    export_part = PANELS[3][4]
+    card(EXPORT, export_part, True, "\"export midi\" showed no card")
+    answer_dialog(session, EXPORT_SAVE, "save mid", os.path.join(home, "tune"))
+    midi_path = os.path.join(home, "tune.mid")
+    wait_file(midi_path, lambda data: data[:4] == b"MThd",
+              "%s: \"save file\" wrote no MIDI file %s" % (session.host, midi_path))
+    notes = sum(1 for track in mido.MidiFile(midi_path).tracks for m in track if m.type == "note_on" and m.velocity > 0)
+    if notes == 0:
+        raise Failure("%s: the exported MIDI file holds no notes" % session.host)
+    card(EXPORT_CLOSE, export_part, False, "the export card did not close")
+    print("%s menu gestures: picked birds %d and %d, saved and opened %s, exported %d notes"
+          % (session.host, saved_bird, other_bird, saved, notes), flush=True)
+    return saved_bird
+
+
+def gestures(session, home, world_before, midi, menus_theme=None):
     """Sing, walk and take off on the day world (the bird stands on land), each checked by the
-    hint it teaches (the take-off's only when the bird leaves the ground), then the walk by the
-    world the host saves as it closes."""
+    hint it teaches (the take-off's only when the bird leaves the ground), then, with a theme to
+    find the cards by, the menu gestures; then the walk and the opened world's mode by the world
+    the host saves as it closes."""
     screen = session.screen
     ground, sky = (280, 470), (280, 90)
     steps = (
@@ -343,17 +536,21 @@ def gestures(session, home, world_before, midi):
                     raise Failure("%s: the host saw no note-on on MIDI channel 4 after the sing (saw %s)"
                                   % (session.host, midi.notes(mark)[:20]))
                 time.sleep(0.3)
+    bird = menu_gestures(session, home, world_before["mode"], menus_theme) if menus_theme else None
     session.close()
     after = read_world(os.path.join(home, WORLD_FILE))
     moved = ((after["x"] - world_before["x"]) ** 2 + (after["z"] - world_before["z"]) ** 2) ** 0.5
     if moved < 1.0:
         raise Failure("%s: the bird did not move (%.2f units)" % (session.host, moved))
+    if bird is not None and after["mode"] != bird:
+        raise Failure("%s: the world saved at the close has mode %d, not the opened world's %d"
+                      % (session.host, after["mode"], bird))
     print("%s gestures: hints %d, moved %.1f units, altitude %.1f, on land %d" % (
         session.host, hints(home), moved, after["y"], after["onLand"]), flush=True)
 
 
 def shoot_host(host, shots, worlds, home, start, close, with_gestures, midi=None, light_panels=True, panels=True,
-               dark=True):
+               dark=True, menus=False):
     """Every scene in both themes, the panels in the dark theme and, if asked, in the light
     one; then the contact sheet and, if asked, the gestures."""
     world_path = os.path.join(home, WORLD_FILE)
@@ -382,7 +579,8 @@ def shoot_host(host, shots, worlds, home, start, close, with_gestures, midi=None
                 session.panels("light")
             names += ["%s-%s" % (panel[0], theme) for theme in themes for panel in PANELS]
             if with_gestures:
-                gestures(session, home, read_world(os.path.join(worlds, "day.skerrows")), midi)
+                gestures(session, home, read_world(os.path.join(worlds, "day.skerrows")), midi,
+                         themes[-1] if menus else None)
                 continue
         session.close()
     contact_sheet(shots, host, names)
@@ -482,7 +680,7 @@ def main():
                 x, y, size = session.area
                 session.screen.run(["xdotool", "mousemove", str(x + size - 13), str(y - 14), "sleep", "0.2", "click", "1"])
             shoot_host("standalone", shots, worlds, home, lambda: procs.start("standalone", [args[0]]), close,
-                       with_gestures)
+                       with_gestures, menus=True)
         return own_run(run)
 
     if host == "juce":
