@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The editor in a real host on an X server of its own: screenshots of the world by day (on
 land), at night (in flight) and under water in the light and the dark theme, and by day with
-the map and each panel open (in the dark theme, in the Standalone in both; in jalv only the
-scenes in the light theme), each checked by a
+the map and each panel open (in the dark theme, in the Standalone and jalv in both), each
+checked by a
 pixel probe (a drawn picture has many colours, an open card shows its paper colour); one
 contact sheet per host. With --gestures, a click sings, a hold walks and a double click takes
 off, each checked by the hint it teaches in "hints.txt"; the walk also by the world the host
@@ -719,10 +719,7 @@ def main():
 
             def close(session):
                 session.proc.send_signal(signal.SIGTERM)
-            # In jalv.gtk3 the editor does not yet take the header's clicks reliably (the theme
-            # switch is written but not drawn, the map button often not reached): the scenes
-            # in the light theme only.
-            shoot_host("jalv", shots, worlds, home, start, close, False, panels=False, dark=False)
+            shoot_host("jalv", shots, worlds, home, start, close, False)
         sys.argv = [sys.argv[0], bundle, uri]
         return main_on_own_server(__doc__, "veltrane-shots-", TOTAL_SECONDS, run)
 
