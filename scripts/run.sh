@@ -8,4 +8,4 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=veltrane_Standalone
 cmake --build build --target help | grep -q "veltrane_bank_Standalone" && targets="$targets veltrane_bank_Standalone"
 cmake --build build --target $targets
-exec ./build/veltrane_artefacts/RelWithDebInfo/Standalone/veltrane "$@"
+exec ./build/Source/veltrane_artefacts/RelWithDebInfo/Standalone/veltrane "$@"
