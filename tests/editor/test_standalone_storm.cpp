@@ -31,6 +31,7 @@ namespace
 enum WeatherJob { noJob = 0, clearSky, stormOverBird };
 
 constexpr int stormPatch = 0;
+constexpr double stormAhead = 450.0;
 
 /** Every patch within this of the bird is moved half a world away. */
 constexpr double clearRadius = 8000.0;
@@ -50,17 +51,21 @@ void applyWeather (skerrows::Game& game, int job)
 
     if (job == stormOverBird)
     {
-        // Mid-life (full size for a long while), over the bird: its strength there is 1.
+        // Mid-life (full size for a long while), its centre ahead of the bird so that the
+        // camera looks into it; the bird is well within 0.65 of its radius: strength 1.
         auto& p = game.patches[stormPatch];
         p.kind = 2;
-        p.x = game.x;
-        p.z = game.z;
+        p.x = skerrows::wrapX (game.x + std::sin ((double) game.heading) * stormAhead);
+        p.z = skerrows::wrapZ (game.z + std::cos ((double) game.heading) * stormAhead);
         p.size = 1000.0f;
         p.life = 1000.0f;
         p.age = 500.0f;
         p.driftX = p.driftZ = 0.0f;
     }
 }
+
+/** The play surface in design units. */
+const juce::Rectangle<float> playSurface { 12, 42, 536, 480 };
 
 /** An area of the editor in design units, in the pixels of a shot of the whole editor. */
 juce::Rectangle<int> inShot (const juce::Image& shot, juce::Rectangle<float> design)
@@ -73,6 +78,7 @@ juce::Rectangle<int> inShot (const juce::Image& shot, juce::Rectangle<float> des
 struct Look
 {
     double brightness = 0.0, colour = 0.0, streaks = 0.0;
+    int white = 0;   // pixels near white
 };
 
 Look lookOf (const juce::Image& image, juce::Rectangle<int> area)
@@ -88,6 +94,8 @@ Look lookOf (const juce::Image& image, juce::Rectangle<int> area)
             const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
             look.brightness += (r + g + b) / 3.0;
             look.colour += std::max ({ r, g, b }) - std::min ({ r, g, b });
+            if (std::min ({ r, g, b }) > 215)
+                ++look.white;
             ++n;
         }
     if (n > 0)
@@ -113,11 +121,11 @@ Look lookOf (const juce::Image& image, juce::Rectangle<int> area)
     return look;
 }
 
-/** The shots at half size in a grid of four columns, each with its name above it. */
+/** The shots at half size in rows of five (a scene a row), each with its name above it. */
 void contactSheet (const std::vector<std::pair<juce::String, juce::Image>>& shots, const juce::File& file)
 {
     const int w = shots.front().second.getWidth() / 2, h = shots.front().second.getHeight() / 2;
-    const int columns = 4, rows = ((int) shots.size() + columns - 1) / columns;
+    const int columns = 5, rows = ((int) shots.size() + columns - 1) / columns;
     juce::Image sheet (juce::Image::RGB, columns * (w + 8) + 8, rows * (h + 26) + 8, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (40, 40, 40));
@@ -163,6 +171,7 @@ TEST (StandaloneWindow, StormOverTheBirdInBothThemes)
     window.setVisible (true);
 
     std::atomic<int> job { noJob };
+    std::atomic<bool> holdFlash { false };
     StandInDevice device;
     player.audioDeviceAboutToStart (&device);
     juce::AudioBuffer<float> out (2, blockSize);
@@ -174,6 +183,8 @@ TEST (StandaloneWindow, StormOverTheBirdInBothThemes)
             applyWeather (game, j);
             job.store (noJob);
         }
+        if (holdFlash.load())
+            game.flash = 1.0f;
         player.audioDeviceIOCallbackWithContext (nullptr, 0, channels, 2, blockSize, {});
     }, sampleRate, blockSize, 20000);
 
@@ -211,7 +222,10 @@ TEST (StandaloneWindow, StormOverTheBirdInBothThemes)
         juce::Image image;
         if (editor != nullptr && screengrab::grab (editor->getScreenBounds(), file))
             image = juce::ImageFileFormat::loadFrom (file);
-        if (image.isValid())
+        // A shot taken again replaces its last one on the sheet.
+        if (image.isValid() && ! sheet.empty() && sheet.back().first == name)
+            sheet.back().second = image;
+        else if (image.isValid())
             sheet.emplace_back (name, image);
         return image;
     };
@@ -269,19 +283,21 @@ TEST (StandaloneWindow, StormOverTheBirdInBothThemes)
         ASSERT_TRUE (waitFor ([&] { return s.cloudCount == 0 && s.sky2[1] < 0.02f && s.sky2[2] < 0.02f && s.sky2[3] < 0.02f; }, 15000))
             << name << ": the sky did not clear: " << s.cloudCount << " cells, fog " << s.sky2[1] << ", rain "
             << s.sky2[2] << ", storm " << s.sky2[3];
-        const bool lightFirst = editor->theme.light;
-        const auto clearFirst = shoot (juce::String ("clear-") + name + (lightFirst ? "-light" : "-dark"));
+        const juce::String tag = byDay ? "" : "-night";
+        const juce::String first = editor->theme.light ? "-light" : "-dark";
+        const juce::String second = editor->theme.light ? "-dark" : "-light";
+        const auto clearFirst = shoot ("clear" + tag + first);
         editor->switchLightDark();
-        const auto clearSecond = shoot (juce::String ("clear-") + name + (lightFirst ? "-dark" : "-light"));
+        const auto clearSecond = shoot ("clear" + tag + second);
 
         stormMark = game.playedCount.load();
         ASSERT_TRUE (weather (stormOverBird));
         ASSERT_TRUE (waitFor ([&] { return s.sky2[3] > 0.9f; }, 15000)) << name << ": the storm level rose only to " << s.sky2[3];
         EXPECT_GT (s.sky2[2], 0.9f) << name << ": a storm rains";
         EXPECT_GE (s.cloudCount, 1) << name;
-        const auto stormSecond = shoot (juce::String ("storm-") + name + (lightFirst ? "-dark" : "-light"));
+        const auto stormSecond = shoot ("storm" + tag + second);
         editor->switchLightDark();
-        const auto stormFirst = shoot (juce::String ("storm-") + name + (lightFirst ? "-light" : "-dark"));
+        const auto stormFirst = shoot ("storm" + tag + first);
 
         for (const auto& [clear, storm] : { std::pair { clearFirst, stormFirst }, std::pair { clearSecond, stormSecond } })
         {
@@ -311,6 +327,31 @@ TEST (StandaloneWindow, StormOverTheBirdInBothThemes)
         if (byDay)
         {
             EXPECT_TRUE (waitFor ([&] { return stormSounds().claps > 0; }, 12000)) << "no thunder clap in the storm";
+        }
+
+        // Lightning, the flash held lit from the audio thread: the bolt comes from the storm
+        // cloud down to the sea or land and lights the air around it.
+        if (byDay)
+        {
+            // The picture puts each new flash's bolt at another place under the cloud, maybe
+            // out of sight: up to four flashes, until one shows. The bolt is near white, like
+            // only the bird and the hint in the unlit shot; measured: about 450 pixels more.
+            constexpr int boltPixels = 150;
+            const int unlit = lookOf (stormFirst, inShot (stormFirst, playSurface)).white;
+            int lit = unlit;
+            for (int flash = 0; flash < 4 && lit < unlit + boltPixels; ++flash)
+            {
+                ASSERT_TRUE (waitFor ([&] { return s.flash == 0.0f; }, 5000));
+                frameDrawn (20000);
+                holdFlash.store (true);
+                EXPECT_TRUE (waitFor ([&] { return s.flash > 0.5f; }, 5000));
+                const auto shot = shoot ("storm-lightning" + first);
+                holdFlash.store (false);
+                ASSERT_TRUE (shot.isValid());
+                lit = lookOf (shot, inShot (shot, playSurface)).white;
+                std::cout << "lightning " << flash << ": near-white pixels " << unlit << " -> " << lit << "\n";
+            }
+            EXPECT_GE (lit, unlit + boltPixels) << "no lightning bolt in four flashes";
         }
 
         const auto sounds = stormSounds();
