@@ -323,16 +323,13 @@ TEST (StandaloneWindow, StormOverTheBirdInBothThemes)
             }
         }
 
-        // By day the storm is the first of this game's: its first clap comes five seconds in.
         if (byDay)
         {
+            // The day's storm is this game's first: its first clap comes five seconds in.
             EXPECT_TRUE (waitFor ([&] { return stormSounds().claps > 0; }, 12000)) << "no thunder clap in the storm";
-        }
 
-        // Lightning, the flash held lit from the audio thread: the bolt comes from the storm
-        // cloud down to the sea or land and lights the air around it.
-        if (byDay)
-        {
+            // Lightning, the flash held lit from the audio thread: the bolt comes down from the
+            // storm cloud to the land and lights the air around it.
             // The picture puts each new flash's bolt at another place under the cloud, maybe
             // out of sight: up to four flashes, until one shows. The bolt is near white, like
             // only the bird and the hint in the unlit shot; measured: about 450 pixels more.
