@@ -544,7 +544,8 @@ def gestures(session, home, world_before, midi, menus_theme=None):
     # The autosave goes before the close, so the world read after it is the one the close saved
     # and not one of the 20-second timer's.
     world_path = os.path.join(home, WORLD_FILE)
-    os.remove(world_path)
+    if os.path.exists(world_path):
+        os.remove(world_path)
     session.close()
     if not os.path.exists(world_path):
         raise Failure("%s: the plug-in saved no world as the host closed" % session.host)
