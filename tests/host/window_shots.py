@@ -7,8 +7,8 @@ pixel probe (a drawn picture has many colours, an open card shows its paper colo
 contact sheet per host. With --gestures, a click sings, a hold walks and a double click takes
 off, each checked by the hint it teaches in "hints.txt"; the walk also by the world the
 plug-in saves as the host closes (jalv is closed with SIGTERM), and in the JUCE host and jalv
-the sing by the bird's call among the MIDI the host receives (the JUCE host's log, a
-jack_midi_dump on jalv's MIDI out). The gestures go on through the menus: a bird picked in the
+the sing by the bird's call and the walk by its footsteps among the MIDI the host receives (the
+JUCE host's log, a jack_midi_dump on jalv's MIDI out). The gestures go on through the menus: a bird picked in the
 mode menu and a world saved, another bird picked and the saved world opened again (each
 checked by the header's mode text, the file on disk and the mode of the world saved at the
 close), and the played MIDI exported from the export card (the file read back must hold notes).
@@ -515,12 +515,15 @@ def gestures(session, home, world_before, midi, menus_theme=None):
     if midi:
         midi.ready(session)
     ground, sky = (280, 470), (280, 90)
+    # Each with the MIDI channel (1..16) on which the host must then receive note-ons: the
+    # bird's call on 4, its layer; the footsteps on 2, the steps layer, which nothing else
+    # plays but the chime of a find.
     steps = (
-        (2, "a click did not sing", lambda: session.click(sky)),
-        (1, "a hold did not walk", lambda: screen.hold(session.area, ground, 3.0)),
-        (4, "a double click did not fly", lambda: session.click(sky, double=True)),
+        (2, "a click did not sing", lambda: session.click(sky), 4, "the bird's call"),
+        (1, "a hold did not walk", lambda: screen.hold(session.area, ground, 3.0), 2, "the footsteps"),
+        (4, "a double click did not fly", lambda: session.click(sky, double=True), None, None),
     )
-    for bit, what, gesture in steps:
+    for bit, what, gesture, channel, sound in steps:
         mark = midi.mark() if midi else 0
         # X can drop a press that comes while the window is busy: one more try.
         for attempt in range(2):
@@ -532,13 +535,12 @@ def gestures(session, home, world_before, midi, menus_theme=None):
                 break
         if not hints(home) & bit:
             raise Failure("%s: %s, twice (hints learned: %d)" % (session.host, what, hints(home)))
-        # The host receives the bird's call on MIDI channel 4, the bird's layer.
-        if midi and bit == 2:
+        if midi and channel:
             deadline = time.monotonic() + 10
-            while not any(channel == 4 for channel, _ in midi.notes(mark)):
+            while not any(c == channel for c, _ in midi.notes(mark)):
                 if time.monotonic() > deadline:
-                    raise Failure("%s: the host saw no note-on on MIDI channel 4 after the sing (saw %s)"
-                                  % (session.host, midi.notes(mark)[:20]))
+                    raise Failure("%s: the host saw no note-on on MIDI channel %d (%s) after the gesture (saw %s)"
+                                  % (session.host, channel, sound, midi.notes(mark)[:20]))
                 time.sleep(0.3)
     bird = menu_gestures(session, home, world_before["mode"], menus_theme) if menus_theme else None
     # The autosave goes before the close, so the world read after it is the one the close saved
