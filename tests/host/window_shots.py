@@ -5,16 +5,17 @@ the map and each panel open (in the dark theme, in the Standalone and jalv in bo
 checked by a
 pixel probe (a drawn picture has many colours, an open card shows its paper colour); one
 contact sheet per host. With --gestures, a click sings, a hold walks and a double click takes
-off, each checked by the hint it teaches in "hints.txt"; the walk also by the world the host
-saves as it closes, and with the JUCE host the sing by the bird's call among the MIDI the host
-receives. In the Standalone the gestures go on through the menus: a bird picked in the mode
-menu and a world saved, another bird picked and the saved world opened again (each checked by
-the header's mode text, the file on disk and the mode of the world saved at the close), and
-the played MIDI exported from the export card (the file read back must hold notes).
+off, each checked by the hint it teaches in "hints.txt"; the walk also by the world the
+plug-in saves as the host closes (jalv is closed with SIGTERM), and in the JUCE host and jalv
+the sing by the bird's call and the walk by its footsteps among the MIDI the host receives (the
+JUCE host's log, a jack_midi_dump on jalv's MIDI out). The gestures go on through the menus: a bird picked in the
+mode menu and a world saved, another bird picked and the saved world opened again (each
+checked by the header's mode text, the file on disk and the mode of the world saved at the
+close), and the played MIDI exported from the export card (the file read back must hold notes).
 
 usage: window_shots.py <shots folder> <shot_worlds> standalone <veltrane> [--gestures]
        window_shots.py <shots folder> <shot_worlds> juce <veltrane_host_editor> <veltrane.vst3> [--gestures]
-       window_shots.py <shots folder> <shot_worlds> jalv <veltrane.lv2> <plug-in URI>
+       window_shots.py <shots folder> <shot_worlds> jalv <veltrane.lv2> <plug-in URI> [--gestures]
 
 The scenes come from saved worlds the host loads as its autosave; the theme, the map and the
 panels from clicks on the window. The JACK server, the processes and the clean-up are
@@ -35,7 +36,8 @@ import mido
 from PIL import Image, ImageChops, ImageDraw, ImageGrab
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from jalv_midi import Failure, JackControl, Processes, main_on_own_server, start_server  # noqa: E402
+from jalv_midi import (Failure, JackControl, Processes, main_on_own_server, note_event, read_dump,  # noqa: E402
+                       start_server)
 
 TOTAL_SECONDS = 420
 PICTURE_SECONDS = 60          # the first frame: the world shader's first compile is ~12 s
@@ -486,7 +488,7 @@ def menu_gestures(session, home, mode_before, theme):
     pick_bird(session, other_bird)
     menu(LOAD, "open a saved world", saved)
     session.until("opening the saved world did not bring its mode back to the header",
-                  lambda image: not differs(image, picked, MODE_BOX), 15.0)
+                  lambda image: not differs(image, picked, MODE_BOX), 30.0)
 
     card(MENU, MENU_PART, True, "the menu did not open")
     export_part = PANELS[3][4]
@@ -510,13 +512,18 @@ def gestures(session, home, world_before, midi, menus_theme=None):
     find the cards by, the menu gestures; then the walk and the opened world's mode by the world
     the host saves as it closes."""
     screen = session.screen
+    if midi:
+        midi.ready(session)
     ground, sky = (280, 470), (280, 90)
+    # Each with the MIDI channel (1..16) on which the host must then receive note-ons: the
+    # bird's call on 4, its layer; the footsteps on 2, the steps layer, which nothing else
+    # plays but the chime of a find.
     steps = (
-        (2, "a click did not sing", lambda: session.click(sky)),
-        (1, "a hold did not walk", lambda: screen.hold(session.area, ground, 3.0)),
-        (4, "a double click did not fly", lambda: session.click(sky, double=True)),
+        (2, "a click did not sing", lambda: session.click(sky), 4, "the bird's call"),
+        (1, "a hold did not walk", lambda: screen.hold(session.area, ground, 3.0), 2, "the footsteps"),
+        (4, "a double click did not fly", lambda: session.click(sky, double=True), None, None),
     )
-    for bit, what, gesture in steps:
+    for bit, what, gesture, channel, sound in steps:
         mark = midi.mark() if midi else 0
         # X can drop a press that comes while the window is busy: one more try.
         for attempt in range(2):
@@ -528,17 +535,23 @@ def gestures(session, home, world_before, midi, menus_theme=None):
                 break
         if not hints(home) & bit:
             raise Failure("%s: %s, twice (hints learned: %d)" % (session.host, what, hints(home)))
-        # The host receives the bird's call on MIDI channel 4, the bird's layer.
-        if midi and bit == 2:
+        if midi and channel:
             deadline = time.monotonic() + 10
-            while not any(channel == 4 for channel, _ in midi.notes(mark)):
+            while not any(c == channel for c, _ in midi.notes(mark)):
                 if time.monotonic() > deadline:
-                    raise Failure("%s: the host saw no note-on on MIDI channel 4 after the sing (saw %s)"
-                                  % (session.host, midi.notes(mark)[:20]))
+                    raise Failure("%s: the host saw no note-on on MIDI channel %d (%s) after the gesture (saw %s)"
+                                  % (session.host, channel, sound, midi.notes(mark)[:20]))
                 time.sleep(0.3)
     bird = menu_gestures(session, home, world_before["mode"], menus_theme) if menus_theme else None
+    # The autosave goes before the close, so the world read after it is the one the close saved
+    # and not one of the 20-second timer's.
+    world_path = os.path.join(home, WORLD_FILE)
+    if os.path.exists(world_path):
+        os.remove(world_path)
     session.close()
-    after = read_world(os.path.join(home, WORLD_FILE))
+    if not os.path.exists(world_path):
+        raise Failure("%s: the plug-in saved no world as the host closed" % session.host)
+    after = read_world(world_path)
     moved = ((after["x"] - world_before["x"]) ** 2 + (after["z"] - world_before["z"]) ** 2) ** 0.5
     if moved < 1.0:
         raise Failure("%s: the bird did not move (%.2f units)" % (session.host, moved))
@@ -594,6 +607,9 @@ class MidiLog:
     def __init__(self, procs):
         self.procs, self.proc = procs, None
 
+    def ready(self, _session):
+        pass
+
     def lines(self):
         return self.procs.log(self.proc).splitlines() if self.proc else []
 
@@ -607,6 +623,31 @@ class MidiLog:
             if len(words) == 4 and words[:2] == ["midi", "on"]:
                 found.append((int(words[2]), int(words[3])))
         return found
+
+
+class DumpLog:
+    """The note-ons a jack_midi_dump client of this run's own receives from the MIDI out of the
+    host's current instance (source, connected when the gestures start)."""
+
+    def __init__(self, procs, control, name):
+        self.procs, self.control, self.name, self.source = procs, control, name, None
+        # Line-buffered: the log is read while the dump runs.
+        self.proc = procs.start(name, ["stdbuf", "-oL", "jack_midi_dump", name])
+        control.wait_for_ports([name + ":input"], [self.proc])
+
+    def ready(self, session):
+        self.control.wait_for_ports([self.source], [session.proc])
+        self.control.connect(self.source, self.name + ":input")
+
+    def messages(self):
+        return read_dump(self.procs.log(self.proc))
+
+    def mark(self):
+        return len(self.messages())
+
+    def notes(self, mark):
+        """(channel 1..16, note) of each note-on after mark, as the JUCE host's log gives them."""
+        return [((m[0] & 0x0F) + 1, m[1]) for m in self.messages()[mark:] if note_event(m) and note_event(m)[0] == "on"]
 
 
 screen_of = []
@@ -698,7 +739,8 @@ def main():
 
             def close(session):
                 session.proc.stdin.close()
-            shoot_host("juce", shots, worlds, home, start, close, with_gestures, midi, light_panels=False)
+            shoot_host("juce", shots, worlds, home, start, close, with_gestures, midi, light_panels=False,
+                       menus=True)
         return own_run(run)
 
     if host == "jalv":
@@ -712,15 +754,18 @@ def main():
             jackd, server = start_server(procs, control, "vt_control_%s" % token)
             procs.env["JACK_DEFAULT_SERVER"] = server
             count = [0]
+            midi = DumpLog(procs, control, "vt_dump_%s" % token)
 
             def start():
                 count[0] += 1
-                return procs.start("jalv%d" % count[0], ["jalv.gtk3", "-n", "vt_%s_%d" % (token, count[0]), uri])
+                name = "vt_%s_%d" % (token, count[0])
+                midi.source = name + ":out"
+                return procs.start("jalv%d" % count[0], ["jalv.gtk3", "-n", name, uri])
 
             def close(session):
                 session.proc.send_signal(signal.SIGTERM)
-            shoot_host("jalv", shots, worlds, home, start, close, False)
-        sys.argv = [sys.argv[0], bundle, uri]
+            shoot_host("jalv", shots, worlds, home, start, close, with_gestures, midi, menus=True)
+        sys.argv = [sys.argv[0], bundle, uri]  # main_on_own_server's command line
         return main_on_own_server(__doc__, "veltrane-shots-", TOTAL_SECONDS, run)
 
     print(__doc__, file=sys.stderr)
