@@ -103,24 +103,6 @@ int windowsBelow (Display* display, Window w)
     return total;
 }
 
-/** The X windows from w down, with their geometry and map state, for a window that showed
-    black. */
-void printWindowTree (Display* display, Window w, int depth = 0)
-{
-    XWindowAttributes a {};
-    XGetWindowAttributes (display, w, &a);
-    std::cout << std::string ((size_t) depth * 2, ' ') << "0x" << std::hex << w << std::dec << " at " << a.x << ","
-              << a.y << " " << a.width << "x" << a.height << (a.map_state == IsViewable ? " viewable" : " not viewable") << "\n";
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree (display, w, &root, &parent, &children, &n) == 0)
-        return;
-    for (unsigned int i = 0; i < n; ++i)
-        printWindowTree (display, children[i], depth + 1);
-    if (children != nullptr)
-        XFree (children);
-}
-
 class WindowHost : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -177,33 +159,6 @@ protected:
         return editor;
     }
 
-    /** Runs messages until the editor's window shows the editor rather than black, at most
-        timeoutMs, and says so; prints the window's tree when it stayed black. Only the paper
-        around the picture's game area is looked at (the header, the footer and the frame's
-        sides): whatever the world shows, that is never black once the editor drew. */
-    ::testing::AssertionResult showsEditor (juce::Component& editor, int timeoutMs)
-    {
-        const auto start = juce::Time::getMillisecondCounter();
-        windowpixels::Probe probe;
-        for (;;)
-        {
-            const auto area = editor.getScreenBounds();
-            const auto w = area.getWidth(), h = area.getHeight();
-            // The game area is (12, 42, 536, 480) of the 560-pixel design.
-            probe = windowpixels::probe (display, area.getX(), area.getY(), w, h,
-                                         w * 12 / 560, h * 42 / 560, w * 536 / 560, h * 480 / 560);
-            if (probe.read > 0 && probe.blackFraction() < 0.5)
-                return ::testing::AssertionSuccess();
-            if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-                break;
-            runMessages (20);
-        }
-        if (auto* peer = editor.getPeer())
-            printWindowTree (display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle());
-        return ::testing::AssertionFailure() << probe.black << " of " << probe.read << " points around the picture black after "
-                                             << timeoutMs << " ms";
-    }
-
     Display* display = nullptr;
     juce::AudioPluginFormatManager manager;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -235,7 +190,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
     {
         auto first = openWindow (0, 6000, settled);
         ASSERT_NE (first, nullptr);
-        EXPECT_TRUE (showsEditor (*first, 5000)) << "the first window";
+        EXPECT_TRUE (windowpixels::showsEditor (display, *first, 5000)) << "the first window";
         drainMessages();
     }
     runMessages (50);
@@ -251,7 +206,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
         openTimes.push_back (juce::Time::getMillisecondCounterHiRes() - opening);
         ASSERT_NE (editor, nullptr);
         ASSERT_GE (below, settled) << "window " << i << ": the plug-in's GL window did not come up";
-        EXPECT_TRUE (showsEditor (*editor, 5000)) << "window " << i;
+        EXPECT_TRUE (windowpixels::showsEditor (display, *editor, 5000)) << "window " << i;
         // A few frames with the GL attached, then closed as a host closes it.
         runMessages (100);
         if (i == cycles - 1)
