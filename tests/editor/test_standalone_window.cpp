@@ -10,6 +10,7 @@
 #include "../support/BlockTimes.h"
 #include "../support/ScreenGrab.h"
 #include "StandaloneSupport.h"
+#include "../support/WindowPixels.h"
 
 #include <iostream>
 
@@ -38,6 +39,10 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
     window.setTopLeftPosition (30, 30);
     window.setVisible (true);
 
+    // The screen read back through a connection of the test's own.
+    std::unique_ptr<Display, int (*) (Display*)> display (XOpenDisplay (nullptr), XCloseDisplay);
+    ASSERT_NE (display, nullptr) << "no X display (run under xvfb-run)";
+
     StandInDevice device;
     player.audioDeviceAboutToStart (&device);
     juce::AudioBuffer<float> out (2, blockSize);
@@ -49,6 +54,7 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
 
     // The first window's GL compiles its shaders (from Mesa's cache when it holds them).
     ASSERT_TRUE (frameDrawn (60000)) << "the first window drew nothing";
+    EXPECT_TRUE (windowpixels::showsEditor (display.get(), *window.getContentComponent(), 5000)) << "the first editor";
     runMessages (2000);
     const auto before = audio.count();
 
@@ -62,6 +68,7 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
         window.setContentOwned (processor->createEditorIfNeeded(), true);
         ASSERT_NE (dynamic_cast<SkerrowsEditor*> (window.getContentComponent()), nullptr);
         ASSERT_TRUE (frameDrawn (20000)) << "window " << i << ": the GL drew no frame";
+        EXPECT_TRUE (windowpixels::showsEditor (display.get(), *window.getContentComponent(), 5000)) << "editor " << i;
     }
 
     // The last one on the screen, for a person to look at, once it has drawn a few frames.

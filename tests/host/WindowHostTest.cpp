@@ -1,6 +1,6 @@
 // The built VST3 and LV2 in JUCE's own hosting with their editors opened and closed fifty
 // times in real windows while an audio thread plays the instance: the plug-in's GL must come
-// up in every window, and the window must cost the audio thread no block over a quarter of its
+// up in every window and every window must show the editor, not black, and the window must cost the audio thread no block over a quarter of its
 // duration beyond what the same run without a window shows. Runs in the sanitized build too,
 // where LeakSanitizer checks that every window left nothing behind. The main is the window
 // tests' (a JUCE application, for JUCE's X error handling; a HOME of its own).
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include "../support/WindowPixels.h"
 #include <execinfo.h>
 
 #include <csignal>
@@ -189,6 +190,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
     {
         auto first = openWindow (0, 6000, settled);
         ASSERT_NE (first, nullptr);
+        EXPECT_TRUE (windowpixels::showsEditor (display, *first, 5000)) << "the first window";
         drainMessages();
     }
     runMessages (50);
@@ -204,6 +206,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
         openTimes.push_back (juce::Time::getMillisecondCounterHiRes() - opening);
         ASSERT_NE (editor, nullptr);
         ASSERT_GE (below, settled) << "window " << i << ": the plug-in's GL window did not come up";
+        EXPECT_TRUE (windowpixels::showsEditor (display, *editor, 5000)) << "window " << i;
         // A few frames with the GL attached, then closed as a host closes it.
         runMessages (100);
         if (i == cycles - 1)
