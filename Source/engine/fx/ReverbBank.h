@@ -74,22 +74,27 @@ private:
         return modDepth * sineTurns (phase);
     }
 
+    /** The all-passes for one sample at a write position. */
+    Float4 diffuse (Float4 x, std::uint32_t position) noexcept;
     void readOutputsWide (int n, float (*left)[numLanes], float (*right)[numLanes]) noexcept;
-    void writeLinesWide (int j, const Float4& diffused) noexcept;
-    /** Runs the all-passes and the line writes two samples at a time; returns how many of the
-        n samples it ran (all but an odd last one). */
-    int writeInputPairs (int n, const float (*in)[numLanes]) noexcept;
+    void writeLinesWide (int n) noexcept;
+    /** Runs the all-passes two samples at a time into `diffused`; returns how many of the n
+        samples it ran (all but an odd last one). */
+    int diffusePairs (int n, const float (*in)[numLanes]) noexcept;
 
-    // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. The ring length
-    // is a power of two, so an index is masked off the free-running write count.
+    // A ring per line and lane, its length a power of two, so an index is masked off the
+    // free-running write count. A block of one lane's reads or writes is one run of samples.
     struct Ring
     {
         float* data = nullptr;
         std::uint32_t mask = 0;
     };
 
+    // An all-pass ring interleaves the lanes: sample i of lane l is at data[4 i + l] (the
+    // all-pass lengths do not depend on the network).
     std::vector<float> storage;
-    Ring lines[numLines];
+    Ring lines[numLines][numLanes];
+    UInt4 lineMask[numLines] {};  // lines[k][l].mask by lane
     Ring allPasses[numAllPasses];
     std::uint32_t writeCount = 0;
 
@@ -109,6 +114,7 @@ private:
     // Carried from readOutputs() to writeInputs() of the same samples.
     Float4 taps[maxBlock][numLines] {};
     Float4 tapMean[maxBlock] {};
+    Float4 diffused[maxBlock] {};
 };
 
 } // namespace skerrows::fx
