@@ -198,16 +198,16 @@ void limiter (benchmark::State& state)
     for (auto& v : x)
         v = noise.next() * 4.0f;
 
-    float sum = 0.0f;
+    std::vector<float> y = x, left (samples), right (samples);
+    for (auto& v : y)
+        v = -v;
+
     for (auto _ : state)
     {
-        for (int i = 0; i < samples; ++i)
-        {
-            float l = x[(size_t) i], r = -x[(size_t) i];
-            lim.process (l, r);
-            sum += l + r;
-        }
-        benchmark::DoNotOptimize (sum);
+        for (int i = 0; i < samples; i += 64)
+            lim.process (x.data() + i, y.data() + i, left.data() + i, right.data() + i, 64);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
     }
     perSample (state, samples);
 }

@@ -274,55 +274,73 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     const float h = spaceTarget;
     const float invRate = 1.0f / r;
 
-    // Controls: the smoothers, the modulators, the cutoff glide and the throw's gate.
+    // Controls: the smoothers, the modulators, the cutoff glide and the throw's gate. The
+    // state is held in locals for the loop: the stores into the block could otherwise alias
+    // it, and every step would wait on a store and a reload.
+    Float4 param[paramSlots / 4], target[paramSlots / 4];
+    std::memcpy (param, params, sizeof (params));
+    std::memcpy (target, targets, sizeof (params));
+    const float coef = paramCoef;
+    float cutoff = cutoffHz, band = throwing.band, space = tapeSpace;
+    float phase[5];
+    std::memcpy (phase, phases, sizeof (phase));
+    float sinceChoice = throwing.sinceChoice, gateLeft = throwing.gateLeft;
+    float envelope = throwing.envelope, delay = throwing.delay;
+    int countdown = refreshCountdown;
+
     for (int i = 0; i < n; ++i)
     {
-        for (int p = 0; p < paramSlots; p += 4)
-        {
-            Float4 value, target;
-            std::memcpy (&value, params + p, sizeof (value));
-            std::memcpy (&target, targets + p, sizeof (target));
-            value += (target - value) * paramCoef;
-            std::memcpy (params + p, &value, sizeof (value));
-        }
-        std::memcpy (k.params[i], params, sizeof (params));
+        for (int p = 0; p < paramSlots / 4; ++p)
+            param[p] += (target[p] - param[p]) * coef;
+        std::memcpy (k.params[i], param, sizeof (param));
 
-        cutoffHz += (cutoffTargetHz - cutoffHz) * cutoffCoef;
-        throwing.band += (throwing.bandTarget - throwing.band) * bandCoef;
-        k.cutoff[i] = cutoffHz;
-        k.band[i] = throwing.band;
-        k.refresh[i] = --refreshCountdown <= 0;
+        cutoff += (cutoffTargetHz - cutoff) * cutoffCoef;
+        band += (throwing.bandTarget - band) * bandCoef;
+        k.cutoff[i] = cutoff;
+        k.band[i] = band;
+        k.refresh[i] = --countdown <= 0;
         if (k.refresh[i])
-            refreshCountdown = refreshInterval;
+            countdown = refreshInterval;
 
         for (int p = 0; p < 5; ++p)
         {
-            phases[p] += phaseSteps[p];
-            if (phases[p] >= 1.0f)
-                phases[p] -= 1.0f;
+            phase[p] += phaseSteps[p];
+            if (phase[p] >= 1.0f)
+                phase[p] -= 1.0f;
         }
-        const Float4 sines = sineTurns (Float4 { phases[0], phases[1], phases[2], phases[3] });
+        const Float4 sines = sineTurns (Float4 { phase[0], phase[1], phase[2], phase[3] });
 
-        tapeSpace += (h - tapeSpace) * tapeSpaceCoef;
-        const float s = tapeSpace;
+        space += (h - space) * tapeSpaceCoef;
+        const float s = space;
         k.tapeDelay[i] = r * (0.016f
                               + (0.0008f + 0.0045f * s * s) * sines[0]
                               + (0.0001f + 0.00022f * s) * sines[1]
                               + 0.007f * s * s * sines[2]);
-        k.chorusDelay[i] = r * (0.03f + k.params[i][chorusDepth] * sines[3]);
-        k.pan[i] = 0.9f * sineTurns (phases[4]);
+        k.chorusDelay[i] = r * (0.03f + param[chorusDepth / 4][chorusDepth % 4] * sines[3]);
+        k.pan[i] = 0.9f * sineTurns (phase[4]);
 
-        throwing.sinceChoice += invRate;
-        if (throwing.gateLeft > 0.0f)
-            throwing.gateLeft -= invRate;
-        if (throwing.gateLeft > 0.0f)
-            throwing.envelope += (throwing.level - throwing.envelope) * throwAttackCoef;
+        sinceChoice += invRate;
+        if (gateLeft > 0.0f)
+            gateLeft -= invRate;
+        if (gateLeft > 0.0f)
+            envelope += (throwing.level - envelope) * throwAttackCoef;
         else
-            throwing.envelope += (0.0f - throwing.envelope) * throwReleaseCoef;
-        throwing.delay += (throwing.delayTarget - throwing.delay) * 0.0005f;
-        k.throwEnvelope[i] = throwing.envelope;
-        k.throwDelay[i] = throwing.delay * r;
+            envelope += (0.0f - envelope) * throwReleaseCoef;
+        delay += (throwing.delayTarget - delay) * 0.0005f;
+        k.throwEnvelope[i] = envelope;
+        k.throwDelay[i] = delay * r;
     }
+
+    std::memcpy (params, param, sizeof (params));
+    cutoffHz = cutoff;
+    throwing.band = band;
+    tapeSpace = space;
+    std::memcpy (phases, phase, sizeof (phase));
+    throwing.sinceChoice = sinceChoice;
+    throwing.gateLeft = gateLeft;
+    throwing.envelope = envelope;
+    throwing.delay = delay;
+    refreshCountdown = countdown;
 
     // A reverb's output never depends on its input of the same block: read all four now,
     // feed them at the end.
@@ -494,13 +512,7 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     reverbs.writeInputs (n, k.verbIn);
 
     // 13. Look-ahead limiter.
-    for (int i = 0; i < n; ++i)
-    {
-        float left = k.left[i], right = k.right[i];
-        limiter.process (left, right);
-        outLeft[i] = left;
-        outRight[i] = right;
-    }
+    limiter.process (k.left, k.right, outLeft, outRight, n);
 }
 
 } // namespace skerrows
