@@ -282,8 +282,11 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     std::memcpy (target, targets, sizeof (params));
     const float coef = paramCoef;
     float cutoff = cutoffHz, band = throwing.band, space = tapeSpace;
-    float phase[5];
-    std::memcpy (phase, phases, sizeof (phase));
+    // The four phases that feed one vector sine stay one vector: built from four separate
+    // stores, it would wait for them to leave the store queue.
+    Float4 phase4 { phases[0], phases[1], phases[2], phases[3] };
+    const Float4 step4 { phaseSteps[0], phaseSteps[1], phaseSteps[2], phaseSteps[3] };
+    float panPhase = phases[4];
     float sinceChoice = throwing.sinceChoice, gateLeft = throwing.gateLeft;
     float envelope = throwing.envelope, delay = throwing.delay;
     int countdown = refreshCountdown;
@@ -302,13 +305,12 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         if (k.refresh[i])
             countdown = refreshInterval;
 
-        for (int p = 0; p < 5; ++p)
-        {
-            phase[p] += phaseSteps[p];
-            if (phase[p] >= 1.0f)
-                phase[p] -= 1.0f;
-        }
-        const Float4 sines = sineTurns (Float4 { phase[0], phase[1], phase[2], phase[3] });
+        phase4 += step4;
+        phase4 = phase4 >= 1.0f ? phase4 - 1.0f : phase4;
+        panPhase += phaseSteps[4];
+        if (panPhase >= 1.0f)
+            panPhase -= 1.0f;
+        const Float4 sines = sineTurns (phase4);
 
         space += (h - space) * tapeSpaceCoef;
         const float s = space;
@@ -317,7 +319,7 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
                               + (0.0001f + 0.00022f * s) * sines[1]
                               + 0.007f * s * s * sines[2]);
         k.chorusDelay[i] = r * (0.03f + param[chorusDepth / 4][chorusDepth % 4] * sines[3]);
-        k.pan[i] = 0.9f * sineTurns (phase[4]);
+        k.pan[i] = 0.9f * sineTurns (panPhase);
 
         sinceChoice += invRate;
         if (gateLeft > 0.0f)
@@ -335,7 +337,9 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     cutoffHz = cutoff;
     throwing.band = band;
     tapeSpace = space;
-    std::memcpy (phases, phase, sizeof (phase));
+    for (int p = 0; p < 4; ++p)
+        phases[p] = phase4[p];
+    phases[4] = panPhase;
     throwing.sinceChoice = sinceChoice;
     throwing.gateLeft = gateLeft;
     throwing.envelope = envelope;

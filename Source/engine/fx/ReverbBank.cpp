@@ -297,13 +297,23 @@ __attribute__ ((target ("avx2"))) void ReverbBank::readOutputsWide (int n, float
     const int groups = (n + 7) / 8;
 
     // The swing of every sample (even lines read at length - m, odd ones at length + m); the
-    // last one repeats to fill the last group.
-    alignas (32) float swingUp[maxBlock], swingDown[maxBlock];
-    for (int j = 0; j < groups * 8; ++j)
+    // last one repeats to fill the last group. Built in registers: a vector load over eight
+    // separate stores would wait for them to leave the store queue.
+    __m256 swingUp[maxBlock / 8], swingDown[maxBlock / 8];
     {
-        const float m = j < n ? nextSwing() : swingUp[n - 1];
-        swingUp[j] = m;
-        swingDown[j] = -m;
+        float m = 0.0f;
+        for (int g = 0; g < groups; ++g)
+        {
+            alignas (32) float eight[8];
+            for (int i = 0; i < 8; ++i)
+            {
+                if (8 * g + i < n)
+                    m = nextSwing();
+                eight[i] = m;
+            }
+            swingUp[g] = _mm256_setr_ps (eight[0], eight[1], eight[2], eight[3], eight[4], eight[5], eight[6], eight[7]);
+            swingDown[g] = _mm256_xor_ps (swingUp[g], _mm256_set1_ps (-0.0f)); // exactly -m
+        }
     }
 
     __m256 state[pairs], gain[pairs];
@@ -320,7 +330,7 @@ __attribute__ ((target ("avx2"))) void ReverbBank::readOutputsWide (int n, float
         const int count = std::min (8, n - j0);
         const __m256i position = _mm256_add_epi32 (_mm256_set1_epi32 ((int) (writeCount + (std::uint32_t) j0)),
                                                    _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256 up = _mm256_load_ps (swingUp + j0), down = _mm256_load_ps (swingDown + j0);
+        const __m256 up = swingUp[g], down = swingDown[g];
 
         for (int p = 0; p < pairs; ++p)
         {
