@@ -350,23 +350,31 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     // feed them at the end.
     reverbs.readOutputs (n, k.verbL, k.verbR);
 
+    // The filters, compressors and sums each loop steps are copied into locals for it and
+    // back after it: the stores into the block could otherwise alias them, and every step
+    // of a recurrence would wait on a store and a reload.
+    float sum = guard;
+
     // 1-3. Room, the main compressor on dry plus room, the darkening low-pass. Bus B counts
     // as in use on every sample: its low-pass always runs and is always added. A silent bus
     // B settles to exactly zero (denormals are flushed), which leaves the main path as it
     // was, and the last filtered voice's tail is never cut off.
+    Compressor comp = mainComp;
     for (int i = 0; i < n; ++i)
     {
         const float a = busA[i];
         const float b = busB != nullptr ? busB[i] : 0.0f;
-        guard += a + b;
+        sum += a + b;
 
         k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
         k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
-        k.gain[i] = mainComp.follow (std::abs (k.main[i]));
+        k.gain[i] = comp.follow (std::abs (k.main[i]));
     }
+    mainComp = comp;
 
     mainComp.applyLaw (k.gain, n);
 
+    Biquad dark = darken, darkB = darkenB;
     for (int i = 0; i < n; ++i)
     {
         const float b = busB != nullptr ? busB[i] : 0.0f;
@@ -374,11 +382,13 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
 
         if (k.refresh[i])
         {
-            darken.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
-            darkenB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+            dark.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
+            darkB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
         }
-        k.main[i] = darken.process (main) + 1.5f * darkenB.process (b);
+        k.main[i] = dark.process (main) + 1.5f * darkB.process (b);
     }
+    darken = dark;
+    darkenB = darkB;
 
     // 4-5. Tape with wow, flutter and drift and a soft saturation, crossfaded with the dry.
     for (int i = 0; i < n; ++i)
@@ -396,44 +406,54 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         std::memcpy (k.work + i, &x, sizeof (x));
     }
 
+    Biquad tone = tapeTone;
     for (int i = 0; i < n; ++i)
     {
-        const float tape = tapeTone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
+        const float tape = tone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
         k.mix[i] = k.main[i] * k.params[i][tapeDry] + tape * k.params[i][tapeMix];
     }
+    tapeTone = tone;
 
     // 6-7. Ping-pong, and the large reverb's input.
     const float pingDelayA = 0.375f * r;
     const float pingDelayB = 0.5625f * r;
+    Biquad pingTone = pingLowPass;
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
         const float pingA = ping1.readFar (pingDelayA);
         const float pingB = ping2.readFar (pingDelayB);
-        ping1.write (k.mix[i] * p[pingSend] + p[pingFeedback] * pingLowPass.process (pingB));
+        ping1.write (k.mix[i] * p[pingSend] + p[pingFeedback] * pingTone.process (pingB));
         ping2.write (pingA);
         k.pingA[i] = pingA;
         k.pingB[i] = pingB;
         k.verbIn[i][bigLane] = k.mix[i] * p[wetBig] + 0.5f * pingB;
     }
+    pingLowPass = pingTone;
 
     // 8. Throw: a gated, band-passed feedback delay into its own reverb.
+    Biquad send = throwHighPass, bandPass = throwBandPass, feedbackTone = throwLowPass;
+    comp = throwComp;
     for (int i = 0; i < n; ++i)
     {
         if (k.refresh[i])
-            throwBandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
+            bandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
 
-        const float throwIn = throwHighPass.process (k.mix[i]);
+        const float throwIn = send.process (k.mix[i]);
         const float tx = throwLine.readFar (k.throwDelay[i]);
-        const float fb = throwLowPass.process (throwBandPass.process (tx));
+        const float fb = feedbackTone.process (bandPass.process (tx));
         const float gated = throwIn * k.throwEnvelope[i];
         throwLine.write (gated + 0.7f * fb);
 
         k.verbIn[i][throwLane] = (0.8f * tx + gated) * 0.85f;
         k.tx[i] = tx;
         k.gated[i] = gated;
-        k.gain[i] = throwComp.follow (std::abs (gated));
+        k.gain[i] = comp.follow (std::abs (gated));
     }
+    throwHighPass = send;
+    throwBandPass = bandPass;
+    throwLowPass = feedbackTone;
+    throwComp = comp;
 
     throwComp.applyLaw (k.gain, n);
 
@@ -443,23 +463,31 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     // 9. The pitched cloud: octave, fifth and sub-octave into a long reverb and a chorus,
     // whose compressed output feeds the octave back a sample later. The chorus reads only
     // the reverb's output, so it runs first.
+    Biquad chorusTone = chorusLowPass;
+    comp = cloudComp;
     for (int i = 0; i < n; ++i)
     {
         chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
-        k.cv[i] = chorusLowPass.process (chorusLine.read (k.chorusDelay[i]));
-        k.gain[i] = cloudComp.follow (std::abs (k.cv[i]));
+        k.cv[i] = chorusTone.process (chorusLine.read (k.chorusDelay[i]));
+        k.gain[i] = comp.follow (std::abs (k.cv[i]));
     }
+    chorusLowPass = chorusTone;
+    cloudComp = comp;
 
     cloudComp.applyLaw (k.gain, n);
 
+    Biquad cloudSendTone = cloudHighPass;
+    float fed = cloudStored;
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
         const float tout = k.tout[i];
-        const float low = cloudHighPass.process (k.mix[i]) * p[cloudSend];
-        k.shifted[i] = Float4 { tout + p[cloudFeedback] * cloudStored + low, low, low, 0.0f };
-        cloudStored = k.cv[i] * k.gain[i];
+        const float low = cloudSendTone.process (k.mix[i]) * p[cloudSend];
+        k.shifted[i] = Float4 { tout + p[cloudFeedback] * fed + low, low, low, 0.0f };
+        fed = k.cv[i] * k.gain[i];
     }
+    cloudHighPass = cloudSendTone;
+    cloudStored = fed;
 
     shifters.run (k.shifted, k.shifted, n);
 
@@ -470,10 +498,13 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     }
 
     // 10-11. Hiss from the effects' own generator; pan and sum.
+    Biquad hissTone = hissBandPass;
+    Random noiseSource = hissNoise;
+    comp = busComp;
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
-        const float noise = hissBandPass.process ((float) (hissNoise.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+        const float noise = hissTone.process ((float) (noiseSource.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
         const float q = k.pan[i];
         const float mix = k.mix[i], tx = k.tx[i], cv = k.cv[i];
         const float pingA = k.pingA[i], pingB = k.pingB[i];
@@ -492,26 +523,32 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
                           + (0.6f * cv + 0.4f * verbR[cloudLane]) * cloudGain + hissOut;
         k.left[i] = left * p[fade];
         k.right[i] = right * p[fade];
-        k.gain[i] = busComp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
+        k.gain[i] = comp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
     }
+    hissBandPass = hissTone;
+    hissNoise = noiseSource;
+    busComp = comp;
 
     // 12. Bus and ceiling compressors, linked.
     busComp.applyLaw (k.gain, n);
+    comp = ceilingComp;
     for (int i = 0; i < n; ++i)
     {
         const float gain = k.gain[i] * 0.7f;
         k.left[i] *= gain;
         k.right[i] *= gain;
-        k.gain[i] = ceilingComp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
+        k.gain[i] = comp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
     }
+    ceilingComp = comp;
 
     ceilingComp.applyLaw (k.gain, n);
     for (int i = 0; i < n; ++i)
     {
         k.left[i] *= k.gain[i];
         k.right[i] *= k.gain[i];
-        guard += k.left[i] + k.right[i];
+        sum += k.left[i] + k.right[i];
     }
+    guard = sum;
 
     reverbs.writeInputs (n, k.verbIn);
 
