@@ -263,8 +263,6 @@ __attribute__ ((target ("avx2"))) inline __m256 readRun (const float* data, std:
     {
         later = _mm256_loadu_ps (data + first);
         earlier = _mm256_loadu_ps (data + first - 1);
-        _mm_prefetch (reinterpret_cast<const char*> (data + ((first + (std::uint32_t) prefetchAhead) & ringMask)),
-                      _MM_HINT_T0);
     }
     else
     {
@@ -332,10 +330,12 @@ __attribute__ ((target ("avx2"))) void ReverbBank::readOutputsWide (int n, float
                                                    _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
         const __m256 up = swingUp[g], down = swingDown[g];
 
+#pragma GCC unroll 4
         for (int p = 0; p < pairs; ++p)
         {
             // Row r: line 2p + r / 4, lane r % 4, over the group's samples.
             __m256 rows[8];
+#pragma GCC unroll 8
             for (int r = 0; r < 8; ++r)
             {
                 const int k = 2 * p + r / 4, l = r % 4;
@@ -366,10 +366,12 @@ __attribute__ ((target ("avx2"))) void ReverbBank::writeLinesWide (int n) noexce
         const int count = std::min (8, n - j0);
         const std::uint32_t position = writeCount + (std::uint32_t) j0;
 
+#pragma GCC unroll 4
         for (int p = 0; p < numLines / 2; ++p)
         {
             // Row i: sample j0 + i of lines 2p and 2p + 1; then row r: line 2p + r / 4, lane r % 4.
             __m256 rows[8];
+#pragma GCC unroll 8
             for (int i = 0; i < 8; ++i)
             {
                 const int j = j0 + std::min (i, count - 1);
@@ -378,6 +380,7 @@ __attribute__ ((target ("avx2"))) void ReverbBank::writeLinesWide (int n) noexce
             }
             transpose8 (rows);
 
+#pragma GCC unroll 8
             for (int r = 0; r < 8; ++r)
             {
                 const Ring& ring = lines[2 * p + r / 4][r % 4];
