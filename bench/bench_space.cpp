@@ -212,7 +212,7 @@ void limiter (benchmark::State& state)
     perSample (state, samples);
 }
 
-// The five delay lines of the chain: one write and one read each per sample (three far).
+// The five delay lines of the chain: one write and one read each per sample.
 void delayLines (benchmark::State& state)
 {
     skerrows::DelayLine tape, chorus, ping1, ping2, throwLine;
@@ -234,7 +234,7 @@ void delayLines (benchmark::State& state)
             tape.write (v);
             chorus.write (v);
             sum += tape.read (800.0f + v) + chorus.read (1440.0f + v);
-            sum += ping1.readFar (0.375f * rate) + ping2.readFar (0.5625f * rate) + throwLine.readFar (0.44f * rate);
+            sum += ping1.read (0.375f * rate) + ping2.read (0.5625f * rate) + throwLine.read (0.44f * rate);
             ping1.write (v);
             ping2.write (v);
             throwLine.write (v);

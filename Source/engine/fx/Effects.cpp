@@ -99,6 +99,9 @@ void Effects::prepare (double sampleRate)
                                                       { 4.4f, 0.9f,  3 },   // throws
                                                       { 0.5f, 0.6f,  4 } }; // room
     reverbs.prepare (r, reverbSettings);
+    // A block reads the tape line before it writes it: it must be shorter than the tape's
+    // shortest delay, r x (0.016 - 0.0053 - 0.00032 - 0.007) samples.
+    blockLength = std::min (reverbs.blockLimit(), std::max ((int) (0.0033 * rate) - 2, 1));
 
     //                                               ratio window line (s)
     const fx::ShifterBank::Settings shifterSettings[] { { 2.0f, 0.12f, 0.17f },   // octave up
@@ -247,7 +250,7 @@ void Effects::process (const float* busA, const float* busB, float* outLeft, flo
 
     for (int done = 0; done < n;)
     {
-        const int m = std::min (n - done, reverbs.blockLimit());
+        const int m = std::min (n - done, blockLength);
         runBlock (busA + done, busB != nullptr ? busB + done : nullptr, outLeft + done, outRight + done,
                   m, targets, guard);
         done += m;
@@ -355,49 +358,95 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
     // of a recurrence would wait on a store and a reload.
     float sum = guard;
 
-    // 1-3. Room, the main compressor on dry plus room, the darkening low-pass. Bus B counts
-    // as in use on every sample: its low-pass always runs and is always added. A silent bus
-    // B settles to exactly zero (denormals are flushed), which leaves the main path as it
-    // was, and the last filtered voice's tail is never cut off.
-    Compressor comp = mainComp;
-    for (int i = 0; i < n; ++i)
+    // First everything that needs neither the main compressor's gain nor the mix, so that
+    // its recurrences overlap: the room and the main compressor's detector; the reads of the
+    // tape, ping-pong and throw lines, whose delays reach back past the block (the block is
+    // shorter than the tape's shortest delay), with the filters on the ping-pong and throw
+    // feedback; the chorus on the cloud reverb's output and its compressor's detector; the
+    // hiss. Bus B counts as in use on every sample: its low-pass always runs and is always
+    // added. A silent bus B settles to exactly zero (denormals are flushed), which leaves the
+    // main path as it was, and the last filtered voice's tail is never cut off.
     {
-        const float a = busA[i];
-        const float b = busB != nullptr ? busB[i] : 0.0f;
-        sum += a + b;
+        Compressor comp = mainComp, cloudDetector = cloudComp;
+        Biquad pingTone = pingLowPass, bandPass = throwBandPass, feedbackTone = throwLowPass,
+               chorusTone = chorusLowPass, hissTone = hissBandPass;
+        Random noiseSource = hissNoise;
+        const float pingDelayA = 0.375f * r;
+        const float pingDelayB = 0.5625f * r;
 
-        k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
-        k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
-        k.gain[i] = comp.follow (std::abs (k.main[i]));
+        for (int i = 0; i < n; ++i)
+        {
+            const auto ahead = (std::uint32_t) i;
+
+            // 1. Room, and the main compressor detecting dry plus room.
+            const float a = busA[i];
+            const float b = busB != nullptr ? busB[i] : 0.0f;
+            sum += a + b;
+            k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
+            k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
+            k.gain[i] = comp.follow (std::abs (k.main[i]));
+
+            // 4. The tape's read, as after this sample's write.
+            k.work[i] = 1.15f * (0.6f * tapeLine.readAfter (k.tapeDelay[i], ahead + 1u)) + 0.03f;
+
+            // 6. The ping-pong reads and its feedback low-pass.
+            const float pingB = ping2.readAfter (pingDelayB, ahead);
+            k.pingA[i] = ping1.readAfter (pingDelayA, ahead);
+            k.pingB[i] = pingB;
+            k.pingFeedback[i] = pingTone.process (pingB);
+
+            // 8. The throw line's read and its feedback filters.
+            if (k.refresh[i])
+                bandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
+            const float tx = throwLine.readAfter (k.throwDelay[i], ahead);
+            k.tx[i] = tx;
+            k.throwFeedback[i] = feedbackTone.process (bandPass.process (tx));
+
+            // 9. The chorus reads only the cloud reverb's output.
+            chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
+            k.cv[i] = chorusTone.process (chorusLine.read (k.chorusDelay[i]));
+            k.cloudGain[i] = cloudDetector.follow (std::abs (k.cv[i]));
+
+            // 10. Hiss from the effects' own generator.
+            k.noise[i] = hissTone.process ((float) (noiseSource.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+        }
+
+        mainComp = comp;
+        cloudComp = cloudDetector;
+        pingLowPass = pingTone;
+        throwBandPass = bandPass;
+        throwLowPass = feedbackTone;
+        chorusLowPass = chorusTone;
+        hissBandPass = hissTone;
+        hissNoise = noiseSource;
     }
-    mainComp = comp;
 
     mainComp.applyLaw (k.gain, n);
+    cloudComp.applyLaw (k.cloudGain, n);
 
-    Biquad dark = darken, darkB = darkenB;
-    for (int i = 0; i < n; ++i)
+    // 2-4. The main compressor, the darkening low-pass, the tape's write.
     {
-        const float b = busB != nullptr ? busB[i] : 0.0f;
-        const float main = k.main[i] * k.gain[i];
-
-        if (k.refresh[i])
+        Biquad dark = darken, darkB = darkenB;
+        for (int i = 0; i < n; ++i)
         {
-            dark.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
-            darkB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+            const float b = busB != nullptr ? busB[i] : 0.0f;
+            const float main = k.main[i] * k.gain[i];
+
+            if (k.refresh[i])
+            {
+                dark.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
+                darkB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+            }
+            k.main[i] = dark.process (main) + 1.5f * darkB.process (b);
+            tapeLine.write (k.main[i]);
         }
-        k.main[i] = dark.process (main) + 1.5f * darkB.process (b);
-    }
-    darken = dark;
-    darkenB = darkB;
-
-    // 4-5. Tape with wow, flutter and drift and a soft saturation, crossfaded with the dry.
-    for (int i = 0; i < n; ++i)
-    {
-        tapeLine.write (k.main[i]);
-        const float x = 0.6f * tapeLine.read (k.tapeDelay[i]);
-        k.work[i] = 1.15f * x + 0.03f;
+        darken = dark;
+        darkenB = darkB;
     }
 
+    // 4-5. The tape's soft saturation, its tone, the crossfade with the dry; then what the mix
+    // feeds: the ping-pong writes and the large reverb's input, the gated throw into its line,
+    // its reverb and its compressor's detector, the cloud's send.
     for (int i = 0; i < n; i += 4) // the block arrays are padded to whole vectors
     {
         Float4 x;
@@ -406,87 +455,48 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         std::memcpy (k.work + i, &x, sizeof (x));
     }
 
-    Biquad tone = tapeTone;
-    for (int i = 0; i < n; ++i)
     {
-        const float tape = tone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
-        k.mix[i] = k.main[i] * k.params[i][tapeDry] + tape * k.params[i][tapeMix];
+        Biquad tone = tapeTone, send = throwHighPass, cloudSendTone = cloudHighPass;
+        Compressor comp = throwComp;
+        for (int i = 0; i < n; ++i)
+        {
+            const float* p = k.params[i];
+            const float tape = tone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
+            const float mix = k.main[i] * p[tapeDry] + tape * p[tapeMix];
+            k.mix[i] = mix;
+
+            ping1.write (mix * p[pingSend] + p[pingFeedback] * k.pingFeedback[i]);
+            ping2.write (k.pingA[i]);
+            k.verbIn[i][bigLane] = mix * p[wetBig] + 0.5f * k.pingB[i];
+
+            const float gated = send.process (mix) * k.throwEnvelope[i];
+            throwLine.write (gated + 0.7f * k.throwFeedback[i]);
+            k.verbIn[i][throwLane] = (0.8f * k.tx[i] + gated) * 0.85f;
+            k.gated[i] = gated;
+            k.gain[i] = comp.follow (std::abs (gated));
+
+            k.low[i] = cloudSendTone.process (mix) * p[cloudSend];
+        }
+        tapeTone = tone;
+        throwHighPass = send;
+        cloudHighPass = cloudSendTone;
+        throwComp = comp;
     }
-    tapeTone = tone;
-
-    // 6-7. Ping-pong, and the large reverb's input.
-    const float pingDelayA = 0.375f * r;
-    const float pingDelayB = 0.5625f * r;
-    Biquad pingTone = pingLowPass;
-    for (int i = 0; i < n; ++i)
-    {
-        const float* p = k.params[i];
-        const float pingA = ping1.readFar (pingDelayA);
-        const float pingB = ping2.readFar (pingDelayB);
-        ping1.write (k.mix[i] * p[pingSend] + p[pingFeedback] * pingTone.process (pingB));
-        ping2.write (pingA);
-        k.pingA[i] = pingA;
-        k.pingB[i] = pingB;
-        k.verbIn[i][bigLane] = k.mix[i] * p[wetBig] + 0.5f * pingB;
-    }
-    pingLowPass = pingTone;
-
-    // 8. Throw: a gated, band-passed feedback delay into its own reverb.
-    Biquad send = throwHighPass, bandPass = throwBandPass, feedbackTone = throwLowPass;
-    comp = throwComp;
-    for (int i = 0; i < n; ++i)
-    {
-        if (k.refresh[i])
-            bandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
-
-        const float throwIn = send.process (k.mix[i]);
-        const float tx = throwLine.readFar (k.throwDelay[i]);
-        const float fb = feedbackTone.process (bandPass.process (tx));
-        const float gated = throwIn * k.throwEnvelope[i];
-        throwLine.write (gated + 0.7f * fb);
-
-        k.verbIn[i][throwLane] = (0.8f * tx + gated) * 0.85f;
-        k.tx[i] = tx;
-        k.gated[i] = gated;
-        k.gain[i] = comp.follow (std::abs (gated));
-    }
-    throwHighPass = send;
-    throwBandPass = bandPass;
-    throwLowPass = feedbackTone;
-    throwComp = comp;
 
     throwComp.applyLaw (k.gain, n);
 
-    for (int i = 0; i < n; ++i)
-        k.tout[i] = (k.gated[i] * k.gain[i] + k.tx[i]) * k.params[i][throwOut];
-
-    // 9. The pitched cloud: octave, fifth and sub-octave into a long reverb and a chorus,
-    // whose compressed output feeds the octave back a sample later. The chorus reads only
-    // the reverb's output, so it runs first.
-    Biquad chorusTone = chorusLowPass;
-    comp = cloudComp;
-    for (int i = 0; i < n; ++i)
-    {
-        chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
-        k.cv[i] = chorusTone.process (chorusLine.read (k.chorusDelay[i]));
-        k.gain[i] = comp.follow (std::abs (k.cv[i]));
-    }
-    chorusLowPass = chorusTone;
-    cloudComp = comp;
-
-    cloudComp.applyLaw (k.gain, n);
-
-    Biquad cloudSendTone = cloudHighPass;
+    // 8-9. The throw's output, and the pitched cloud: octave, fifth and sub-octave into a long
+    // reverb and the chorus, whose compressed output feeds the octave back a sample later.
     float fed = cloudStored;
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
-        const float tout = k.tout[i];
-        const float low = cloudSendTone.process (k.mix[i]) * p[cloudSend];
+        const float tout = (k.gated[i] * k.gain[i] + k.tx[i]) * p[throwOut];
+        const float low = k.low[i];
+        k.tout[i] = tout;
         k.shifted[i] = Float4 { tout + p[cloudFeedback] * fed + low, low, low, 0.0f };
-        fed = k.cv[i] * k.gain[i];
+        fed = k.cv[i] * k.cloudGain[i];
     }
-    cloudHighPass = cloudSendTone;
     cloudStored = fed;
 
     shifters.run (k.shifted, k.shifted, n);
@@ -497,14 +507,12 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         k.verbIn[i][cloudLane] = k.tout[i] + s[octaveUp] + 0.6f * s[fifthUp] + 0.5f * s[octaveDown];
     }
 
-    // 10-11. Hiss from the effects' own generator; pan and sum.
-    Biquad hissTone = hissBandPass;
-    Random noiseSource = hissNoise;
-    comp = busComp;
+    // 11. Pan and sum.
+    Compressor comp = busComp;
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
-        const float noise = hissTone.process ((float) (noiseSource.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+        const float noise = k.noise[i];
         const float q = k.pan[i];
         const float mix = k.mix[i], tx = k.tx[i], cv = k.cv[i];
         const float pingA = k.pingA[i], pingB = k.pingB[i];
@@ -525,8 +533,6 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         k.right[i] = right * p[fade];
         k.gain[i] = comp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
     }
-    hissBandPass = hissTone;
-    hissNoise = noiseSource;
     busComp = comp;
 
     // 12. Bus and ceiling compressors, linked.

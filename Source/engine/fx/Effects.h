@@ -168,6 +168,7 @@ private:
         hissBandPass, throwBandPass, darken, darkenB;
 
     int refreshCountdown = 32;
+    int blockLength = 1; // samples per runBlock: no feedback path or read-ahead closes inside one
 
     // The large reverb, the cloud's, the throws' and the room, as the bank's lanes.
     enum Lane
@@ -206,6 +207,7 @@ private:
         bool refresh[size];
         float verbL[size][4], verbR[size][4], verbIn[size][4];
         float main[size], mix[size], pingA[size], pingB[size], tx[size], gated[size], tout[size], cv[size];
+        float pingFeedback[size], throwFeedback[size], cloudGain[size], noise[size], low[size];
         float left[size], right[size];
         Float4 shifted[size]; // into the shifter bank, and out of it
         float work[size], gain[size]; // the tape's saturation; a compressor's detector levels, then its gains
