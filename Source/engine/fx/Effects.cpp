@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/ScopedFlushToZero.h"
 #include "engine/dsp/DspMath.h"
 
@@ -112,6 +113,7 @@ void Effects::prepare (double sampleRate)
 
     limiter.prepare (rate);
     samples.prepare (rate, 16);
+    wide = cpuHasAvx2();
 
     resetStates();
 
@@ -270,8 +272,8 @@ void Effects::process (const float* busA, const float* busB, float* outLeft, flo
 // result does not depend on where blocks or runs are cut; and the independent samples of
 // a stage overlap in the processor, where one sample's long chain through the whole path
 // would stall it.
-void Effects::runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
-                        const float* targets, float& guard) noexcept
+inline void Effects::runBlockBody (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                                   const float* targets, float& guard) noexcept
 {
     Block& k = block;
     const float h = spaceTarget;
@@ -560,6 +562,37 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
 
     // 13. Look-ahead limiter.
     limiter.process (k.left, k.right, outLeft, outRight, n);
+}
+
+void Effects::runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                        const float* targets, float& guard) noexcept
+{
+    if (wide)
+        runBlockWide (busA, busB, outLeft, outRight, n, targets, guard);
+    else
+        runBlockPlain (busA, busB, outLeft, outRight, n, targets, guard);
+}
+
+void Effects::runBlockPlain (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                             const float* targets, float& guard) noexcept
+{
+    runBlockBody (busA, busB, outLeft, outRight, n, targets, guard);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2")))
+#endif
+void Effects::runBlockWide (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                            const float* targets, float& guard) noexcept
+{
+    runBlockBody (busA, busB, outLeft, outRight, n, targets, guard);
+}
+
+void Effects::allowWidePath (bool allow) noexcept
+{
+    wide = allow && cpuHasAvx2();
+    reverbs.allowWidePath (allow);
+    shifters.allowWidePath (allow);
 }
 
 } // namespace skerrows

@@ -100,6 +100,12 @@ public:
     void process (const float* busA, const float* busB, float* outLeft, float* outRight,
                   int n) noexcept;
 
+    /** Test seam: false runs the chain's own loops compiled for any x86-64 (the reverb and
+        shifter banks choose their paths themselves); true takes the AVX2 build where the CPU
+        has it, as prepare() does. Both give the same bits. */
+    void allowWidePath (bool allow) noexcept;
+    bool widePath() const noexcept { return wide; }
+
     //==============================================================================
     // State, readable for checks
 
@@ -135,6 +141,15 @@ private:
     void computeTargets (float* targets) const noexcept;
     void runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
                    const float* targets, float& guard) noexcept;
+    // runBlock's body, compiled once for any x86-64 and once with AVX2 (three-operand forms,
+    // no FMA: the same roundings), chosen at run time.
+    inline __attribute__ ((always_inline)) void runBlockBody (const float* busA, const float* busB, float* outLeft,
+                                                               float* outRight, int n, const float* targets,
+                                                               float& guard) noexcept;
+    void runBlockPlain (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                        const float* targets, float& guard) noexcept;
+    void runBlockWide (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                       const float* targets, float& guard) noexcept;
     void resetStates() noexcept;
 
     VoiceBus samples;
@@ -195,6 +210,7 @@ private:
     ThrowState throwing;
     float cloudStored = 0.0f;
     bool prepared = false;
+    bool wide = false;
 
     // The per-sample values of one block, passed from stage to stage.
     struct Block
