@@ -81,6 +81,8 @@ void Effects::prepare (double sampleRate)
 
     for (const auto& row : fixedFilters)
         (this->*row.filter).set (row.type, row.frequency, row.q, rate);
+    bandSetAt = 1800.0f;
+    darkenSetAt = 15000.0f; // darkenB's is max (this, 3400)
 
     const CompressorRow compressors[] {
         //                        threshold knee ratio make-up     attack  release
@@ -324,7 +326,7 @@ inline void Effects::runBlockBody (const float* busA, const float* busB, float* 
                               + (0.0001f + 0.00022f * s) * sines[1]
                               + 0.007f * s * s * sines[2]);
         k.chorusDelay[i] = r * (0.03f + param[chorusDepth / 4][chorusDepth % 4] * sines[3]);
-        k.pan[i] = 0.9f * sineTurns (panPhase);
+        k.pan[i] = panPhase; // its sine follows, four samples at a time
 
         sinceChoice += invRate;
         if (gateLeft > 0.0f)
@@ -336,6 +338,14 @@ inline void Effects::runBlockBody (const float* busA, const float* busB, float* 
         delay += (throwing.delayTarget - delay) * 0.0005f;
         k.throwEnvelope[i] = envelope;
         k.throwDelay[i] = delay * r;
+    }
+
+    for (int i = 0; i < n; i += 4) // the block arrays are padded to whole vectors
+    {
+        Float4 q;
+        std::memcpy (&q, k.pan + i, sizeof (q));
+        q = 0.9f * sineTurns (q);
+        std::memcpy (k.pan + i, &q, sizeof (q));
     }
 
     std::memcpy (params, param, sizeof (params));
@@ -398,8 +408,12 @@ inline void Effects::runBlockBody (const float* busA, const float* busB, float* 
             k.pingFeedback[i] = pingTone.process (pingB);
 
             // 8. The throw line's read and its feedback filters.
-            if (k.refresh[i])
+            // A design is a function of its frequency alone: one the filter has is not redone.
+            if (k.refresh[i] && k.band[i] != bandSetAt)
+            {
                 bandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
+                bandSetAt = k.band[i];
+            }
             const float tx = throwLine.readAfter (k.throwDelay[i], ahead);
             k.tx[i] = tx;
             k.throwFeedback[i] = feedbackTone.process (bandPass.process (tx));
@@ -434,10 +448,11 @@ inline void Effects::runBlockBody (const float* busA, const float* busB, float* 
             const float b = busB != nullptr ? busB[i] : 0.0f;
             const float main = k.main[i] * k.gain[i];
 
-            if (k.refresh[i])
+            if (k.refresh[i] && k.cutoff[i] != darkenSetAt)
             {
                 dark.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
                 darkB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+                darkenSetAt = k.cutoff[i];
             }
             k.main[i] = dark.process (main) + 1.5f * darkB.process (b);
             tapeLine.write (k.main[i]);

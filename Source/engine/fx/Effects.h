@@ -183,6 +183,7 @@ private:
         hissBandPass, throwBandPass, darken, darkenB;
 
     int refreshCountdown = 32;
+    float bandSetAt = 1800.0f, darkenSetAt = 15000.0f; // the frequencies the moving filters have
     int blockLength = 1; // samples per runBlock: no feedback path or read-ahead closes inside one
 
     // The large reverb, the cloud's, the throws' and the room, as the bank's lanes.
