@@ -344,6 +344,7 @@ __attribute__ ((target ("avx2"))) void ReverbBank::readOutputsWide (int n, float
             }
             transpose8 (rows);
 
+#pragma GCC unroll 8
             for (int i = 0; i < count; ++i)
             {
                 state[p] = _mm256_add_ps (state[p], _mm256_mul_ps (_mm256_sub_ps (rows[i], state[p]), dampBy));
