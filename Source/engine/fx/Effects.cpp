@@ -440,30 +440,11 @@ inline void Effects::runBlockBody (const float* busA, const float* busB, float* 
     mainComp.applyLaw (k.gain, n);
     cloudComp.applyLaw (k.cloudGain, n);
 
-    // 2-4. The main compressor, the darkening low-pass, the tape's write.
-    {
-        Biquad dark = darken, darkB = darkenB;
-        for (int i = 0; i < n; ++i)
-        {
-            const float b = busB != nullptr ? busB[i] : 0.0f;
-            const float main = k.main[i] * k.gain[i];
-
-            if (k.refresh[i] && k.cutoff[i] != darkenSetAt)
-            {
-                dark.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
-                darkB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
-                darkenSetAt = k.cutoff[i];
-            }
-            k.main[i] = dark.process (main) + 1.5f * darkB.process (b);
-            tapeLine.write (k.main[i]);
-        }
-        darken = dark;
-        darkenB = darkB;
-    }
-
-    // 4-5. The tape's soft saturation, its tone, the crossfade with the dry; then what the mix
-    // feeds: the ping-pong writes and the large reverb's input, the gated throw into its line,
-    // its reverb and its compressor's detector, the cloud's send.
+    // 4-5. The tape's soft saturation (its read is done); then, sample by sample, the main
+    // compressor's gain, the darkening low-pass and the tape's write, the tape's tone and the
+    // crossfade with the dry, and what the mix feeds: the ping-pong writes and the large
+    // reverb's input, the gated throw into its line, its reverb and its compressor's
+    // detector, the cloud's send.
     for (int i = 0; i < n; i += 4) // the block arrays are padded to whole vectors
     {
         Float4 x;
@@ -473,13 +454,24 @@ inline void Effects::runBlockBody (const float* busA, const float* busB, float* 
     }
 
     {
-        Biquad tone = tapeTone, send = throwHighPass, cloudSendTone = cloudHighPass;
+        Biquad dark = darken, darkB = darkenB, tone = tapeTone, send = throwHighPass, cloudSendTone = cloudHighPass;
         Compressor comp = throwComp;
         for (int i = 0; i < n; ++i)
         {
+            // 2-3. The main compressor's gain and the darkening; bus B joins after it.
+            const float b = busB != nullptr ? busB[i] : 0.0f;
+            if (k.refresh[i] && k.cutoff[i] != darkenSetAt)
+            {
+                dark.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
+                darkB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+                darkenSetAt = k.cutoff[i];
+            }
+            const float main = dark.process (k.main[i] * k.gain[i]) + 1.5f * darkB.process (b);
+            tapeLine.write (main);
+
             const float* p = k.params[i];
             const float tape = tone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
-            const float mix = k.main[i] * p[tapeDry] + tape * p[tapeMix];
+            const float mix = main * p[tapeDry] + tape * p[tapeMix];
             k.mix[i] = mix;
 
             ping1.write (mix * p[pingSend] + p[pingFeedback] * k.pingFeedback[i]);
@@ -494,6 +486,8 @@ inline void Effects::runBlockBody (const float* busA, const float* busB, float* 
 
             k.low[i] = cloudSendTone.process (mix) * p[cloudSend];
         }
+        darken = dark;
+        darkenB = darkB;
         tapeTone = tone;
         throwHighPass = send;
         cloudHighPass = cloudSendTone;
