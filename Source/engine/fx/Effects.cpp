@@ -269,11 +269,12 @@ void Effects::process (const float* busA, const float* busB, float* outLeft, flo
 }
 
 // The chain runs stage by stage over a block short enough that no feedback path inside it
-// closes (every loop runs through a delay or a reverb line longer than the block). Each
-// stage does, for each sample in order, exactly what the per-sample chain does, so the
-// result does not depend on where blocks or runs are cut; and the independent samples of
-// a stage overlap in the processor, where one sample's long chain through the whole path
-// would stall it.
+// closes (every loop runs through a delay or a reverb line longer than the block) and that
+// a line read ahead of its writes reads only samples written before the block. Each stage
+// does, for each sample in order, exactly what the per-sample chain does, so the result
+// does not depend on where blocks or runs are cut; and the independent samples of a stage,
+// and the independent recurrences in one loop, overlap in the processor, where one
+// sample's long chain through the whole path would stall it.
 inline void Effects::runBlockBody (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
                                    const float* targets, float& guard) noexcept
 {

@@ -56,8 +56,9 @@ public:
     /** The longest block at any rate. */
     static constexpr int maxBlock = 64;
 
-    /** Whether the runs take the AVX2 path (two lines per register, gathered reads); true after
-        prepare() when the CPU has AVX2. Both paths give the same bits. */
+    /** Whether the runs take the AVX2 path (eight samples of a ring per load or store, two
+        lines per register for the damping); true after prepare() when the CPU has AVX2. Both
+        paths give the same bits. */
     bool widePath() const noexcept { return wide; }
 
     /** Test seam: false keeps the scalar path; true takes the AVX2 path only where the CPU has

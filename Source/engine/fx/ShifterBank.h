@@ -34,8 +34,9 @@ public:
         be the same. */
     void run (const Float4* in, Float4* out, int n) noexcept;
 
-    /** Whether run() takes the AVX2 path (both taps of every lane in one register, gathered
-        reads); true after prepare() when the CPU has AVX2. Both paths give the same bits. */
+    /** Whether run() takes the AVX2 path (both taps of every lane in one register, each read
+        and its neighbour in one 64-bit load); true after prepare() when the CPU has AVX2. Both
+        paths give the same bits. */
     bool widePath() const noexcept { return wide; }
 
     /** Test seam: false keeps the four-lane path; true takes the AVX2 path only where the CPU
