@@ -29,25 +29,20 @@ public:
         writeIndex = (writeIndex + 1u) & mask;
     }
 
-    float read (float delay) const noexcept
+    float read (float delay) const noexcept { return readAfter (delay, 0u); }
+
+    /** What read (delay) will give after `ahead` more writes, for a delay that reaches back
+        past them (delay >= ahead + 2): lets a block read a line before it writes it. */
+    float readAfter (float delay, std::uint32_t ahead) const noexcept
     {
         // The position (write index - d) lies between the sample d rounded down behind the
         // write index and the one before it; integer indexes keep the fraction exact.
         const float d = clampDelay (delay);
         const auto whole = (std::uint32_t) d;
         const float frac = d - (float) whole;
-        const std::uint32_t later = (writeIndex - whole) & mask;
+        const std::uint32_t later = (writeIndex + ahead - whole) & mask;
         const float a = data[later];
         return a + (data[(later - 1u) & mask] - a) * frac;
-    }
-
-    /** read() for a delay long enough that the samples have left the cache: also asks for
-        the samples the next calls will read. */
-    float readFar (float delay) const noexcept
-    {
-        const auto whole = (std::uint32_t) clampDelay (delay);
-        __builtin_prefetch (data.data() + ((writeIndex - whole + 64u) & mask));
-        return read (delay);
     }
 
 private:

@@ -27,16 +27,26 @@ void Limiter::reset() noexcept
     gain = 1.0f;
 }
 
-void Limiter::process (float& left, float& right) noexcept
+void Limiter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
-    peak = std::max (std::max (std::abs (left), std::abs (right)), peak * peakFall);
-    const float target = peak > threshold ? threshold / peak : 1.0f;
-    gain += (target - gain) * (target < gain ? downCoef : upCoef);
+    // The peak and the gain in locals: the output stores could otherwise alias them.
+    float held = peak, level = gain;
 
-    aheadLeft.write (left);
-    aheadRight.write (right);
-    left = clampTo (gain * aheadLeft.read (aheadSamples), -clampLevel, clampLevel);
-    right = clampTo (gain * aheadRight.read (aheadSamples), -clampLevel, clampLevel);
+    for (int i = 0; i < n; ++i)
+    {
+        const float left = inLeft[i], right = inRight[i];
+        held = std::max (std::max (std::abs (left), std::abs (right)), held * peakFall);
+        const float target = held > threshold ? threshold / held : 1.0f;
+        level += (target - level) * (target < level ? downCoef : upCoef);
+
+        aheadLeft.write (left);
+        aheadRight.write (right);
+        outLeft[i] = clampTo (level * aheadLeft.read (aheadSamples), -clampLevel, clampLevel);
+        outRight[i] = clampTo (level * aheadRight.read (aheadSamples), -clampLevel, clampLevel);
+    }
+
+    peak = held;
+    gain = level;
 }
 
 } // namespace skerrows

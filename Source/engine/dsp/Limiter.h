@@ -20,7 +20,8 @@ public:
     /** Empties the look-ahead, the peak and sets the gain to 1, without allocating. */
     void reset() noexcept;
 
-    void process (float& left, float& right) noexcept;
+    /** n samples of each side in, n out; an output may be its own input. */
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
 private:
     DelayLine aheadLeft, aheadRight;

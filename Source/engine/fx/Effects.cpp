@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/ScopedFlushToZero.h"
 #include "engine/dsp/DspMath.h"
 
@@ -80,6 +81,8 @@ void Effects::prepare (double sampleRate)
 
     for (const auto& row : fixedFilters)
         (this->*row.filter).set (row.type, row.frequency, row.q, rate);
+    bandSetAt = 1800.0f;
+    darkenSetAt = 15000.0f; // darkenB's is max (this, 3400)
 
     const CompressorRow compressors[] {
         //                        threshold knee ratio make-up     attack  release
@@ -99,6 +102,9 @@ void Effects::prepare (double sampleRate)
                                                       { 4.4f, 0.9f,  3 },   // throws
                                                       { 0.5f, 0.6f,  4 } }; // room
     reverbs.prepare (r, reverbSettings);
+    // A block reads the tape line before it writes it: it must be shorter than the tape's
+    // shortest delay, r x (0.016 - 0.0053 - 0.00032 - 0.007) samples.
+    blockLength = std::min (reverbs.blockLimit(), std::max ((int) (0.0033 * rate) - 2, 1));
 
     //                                               ratio window line (s)
     const fx::ShifterBank::Settings shifterSettings[] { { 2.0f, 0.12f, 0.17f },   // octave up
@@ -109,6 +115,7 @@ void Effects::prepare (double sampleRate)
 
     limiter.prepare (rate);
     samples.prepare (rate, 16);
+    wide = cpuHasAvx2();
 
     resetStates();
 
@@ -247,7 +254,7 @@ void Effects::process (const float* busA, const float* busB, float* outLeft, flo
 
     for (int done = 0; done < n;)
     {
-        const int m = std::min (n - done, reverbs.blockLimit());
+        const int m = std::min (n - done, blockLength);
         runBlock (busA + done, busB != nullptr ? busB + done : nullptr, outLeft + done, outRight + done,
                   m, targets, guard);
         done += m;
@@ -262,110 +269,183 @@ void Effects::process (const float* busA, const float* busB, float* outLeft, flo
 }
 
 // The chain runs stage by stage over a block short enough that no feedback path inside it
-// closes (every loop runs through a delay or a reverb line longer than the block). Each
-// stage does, for each sample in order, exactly what the per-sample chain does, so the
-// result does not depend on where blocks or runs are cut; and the independent samples of
-// a stage overlap in the processor, where one sample's long chain through the whole path
-// would stall it.
-void Effects::runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
-                        const float* targets, float& guard) noexcept
+// closes (every loop runs through a delay or a reverb line longer than the block) and that
+// a line read ahead of its writes reads only samples written before the block. Each stage
+// does, for each sample in order, exactly what the per-sample chain does, so the result
+// does not depend on where blocks or runs are cut; and the independent samples of a stage,
+// and the independent recurrences in one loop, overlap in the processor, where one
+// sample's long chain through the whole path would stall it.
+inline void Effects::runBlockBody (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                                   const float* targets, float& guard) noexcept
 {
     Block& k = block;
     const float h = spaceTarget;
     const float invRate = 1.0f / r;
 
-    // Controls: the smoothers, the modulators, the cutoff glide and the throw's gate.
+    // Controls: the smoothers, the modulators, the cutoff glide and the throw's gate. The
+    // state is held in locals for the loop: the stores into the block could otherwise alias
+    // it, and every step would wait on a store and a reload.
+    Float4 param[paramSlots / 4], target[paramSlots / 4];
+    std::memcpy (param, params, sizeof (params));
+    std::memcpy (target, targets, sizeof (params));
+    const float coef = paramCoef;
+    float cutoff = cutoffHz, band = throwing.band, space = tapeSpace;
+    // The four phases that feed one vector sine stay one vector: built from four separate
+    // stores, it would wait for them to leave the store queue.
+    Float4 phase4 { phases[0], phases[1], phases[2], phases[3] };
+    const Float4 step4 { phaseSteps[0], phaseSteps[1], phaseSteps[2], phaseSteps[3] };
+    float panPhase = phases[4];
+    float sinceChoice = throwing.sinceChoice, gateLeft = throwing.gateLeft;
+    float envelope = throwing.envelope, delay = throwing.delay;
+    int countdown = refreshCountdown;
+
     for (int i = 0; i < n; ++i)
     {
-        for (int p = 0; p < paramSlots; p += 4)
-        {
-            Float4 value, target;
-            std::memcpy (&value, params + p, sizeof (value));
-            std::memcpy (&target, targets + p, sizeof (target));
-            value += (target - value) * paramCoef;
-            std::memcpy (params + p, &value, sizeof (value));
-        }
-        std::memcpy (k.params[i], params, sizeof (params));
+        for (int p = 0; p < paramSlots / 4; ++p)
+            param[p] += (target[p] - param[p]) * coef;
+        std::memcpy (k.params[i], param, sizeof (param));
 
-        cutoffHz += (cutoffTargetHz - cutoffHz) * cutoffCoef;
-        throwing.band += (throwing.bandTarget - throwing.band) * bandCoef;
-        k.cutoff[i] = cutoffHz;
-        k.band[i] = throwing.band;
-        k.refresh[i] = --refreshCountdown <= 0;
+        cutoff += (cutoffTargetHz - cutoff) * cutoffCoef;
+        band += (throwing.bandTarget - band) * bandCoef;
+        k.cutoff[i] = cutoff;
+        k.band[i] = band;
+        k.refresh[i] = --countdown <= 0;
         if (k.refresh[i])
-            refreshCountdown = refreshInterval;
+            countdown = refreshInterval;
 
-        for (int p = 0; p < 5; ++p)
-        {
-            phases[p] += phaseSteps[p];
-            if (phases[p] >= 1.0f)
-                phases[p] -= 1.0f;
-        }
-        const Float4 sines = sineTurns (Float4 { phases[0], phases[1], phases[2], phases[3] });
+        phase4 += step4;
+        phase4 = phase4 >= 1.0f ? phase4 - 1.0f : phase4;
+        panPhase += phaseSteps[4];
+        if (panPhase >= 1.0f)
+            panPhase -= 1.0f;
+        const Float4 sines = sineTurns (phase4);
 
-        tapeSpace += (h - tapeSpace) * tapeSpaceCoef;
-        const float s = tapeSpace;
+        space += (h - space) * tapeSpaceCoef;
+        const float s = space;
         k.tapeDelay[i] = r * (0.016f
                               + (0.0008f + 0.0045f * s * s) * sines[0]
                               + (0.0001f + 0.00022f * s) * sines[1]
                               + 0.007f * s * s * sines[2]);
-        k.chorusDelay[i] = r * (0.03f + k.params[i][chorusDepth] * sines[3]);
-        k.pan[i] = 0.9f * sineTurns (phases[4]);
+        k.chorusDelay[i] = r * (0.03f + param[chorusDepth / 4][chorusDepth % 4] * sines[3]);
+        k.pan[i] = panPhase; // its sine follows, four samples at a time
 
-        throwing.sinceChoice += invRate;
-        if (throwing.gateLeft > 0.0f)
-            throwing.gateLeft -= invRate;
-        if (throwing.gateLeft > 0.0f)
-            throwing.envelope += (throwing.level - throwing.envelope) * throwAttackCoef;
+        sinceChoice += invRate;
+        if (gateLeft > 0.0f)
+            gateLeft -= invRate;
+        if (gateLeft > 0.0f)
+            envelope += (throwing.level - envelope) * throwAttackCoef;
         else
-            throwing.envelope += (0.0f - throwing.envelope) * throwReleaseCoef;
-        throwing.delay += (throwing.delayTarget - throwing.delay) * 0.0005f;
-        k.throwEnvelope[i] = throwing.envelope;
-        k.throwDelay[i] = throwing.delay * r;
+            envelope += (0.0f - envelope) * throwReleaseCoef;
+        delay += (throwing.delayTarget - delay) * 0.0005f;
+        k.throwEnvelope[i] = envelope;
+        k.throwDelay[i] = delay * r;
     }
+
+    for (int i = 0; i < n; i += 4) // the block arrays are padded to whole vectors
+    {
+        Float4 q;
+        std::memcpy (&q, k.pan + i, sizeof (q));
+        q = 0.9f * sineTurns (q);
+        std::memcpy (k.pan + i, &q, sizeof (q));
+    }
+
+    std::memcpy (params, param, sizeof (params));
+    cutoffHz = cutoff;
+    throwing.band = band;
+    tapeSpace = space;
+    for (int p = 0; p < 4; ++p)
+        phases[p] = phase4[p];
+    phases[4] = panPhase;
+    throwing.sinceChoice = sinceChoice;
+    throwing.gateLeft = gateLeft;
+    throwing.envelope = envelope;
+    throwing.delay = delay;
+    refreshCountdown = countdown;
 
     // A reverb's output never depends on its input of the same block: read all four now,
     // feed them at the end.
     reverbs.readOutputs (n, k.verbL, k.verbR);
 
-    // 1-3. Room, the main compressor on dry plus room, the darkening low-pass. Bus B counts
-    // as in use on every sample: its low-pass always runs and is always added. A silent bus
-    // B settles to exactly zero (denormals are flushed), which leaves the main path as it
-    // was, and the last filtered voice's tail is never cut off.
-    for (int i = 0; i < n; ++i)
-    {
-        const float a = busA[i];
-        const float b = busB != nullptr ? busB[i] : 0.0f;
-        guard += a + b;
+    // The filters, compressors and sums each loop steps are copied into locals for it and
+    // back after it: the stores into the block could otherwise alias them, and every step
+    // of a recurrence would wait on a store and a reload.
+    float sum = guard;
 
-        k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
-        k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
-        k.gain[i] = mainComp.follow (std::abs (k.main[i]));
+    // First everything that needs neither the main compressor's gain nor the mix, so that
+    // its recurrences overlap: the room and the main compressor's detector; the reads of the
+    // tape, ping-pong and throw lines, whose delays reach back past the block (the block is
+    // shorter than the tape's shortest delay), with the filters on the ping-pong and throw
+    // feedback; the chorus on the cloud reverb's output and its compressor's detector; the
+    // hiss. Bus B counts as in use on every sample: its low-pass always runs and is always
+    // added. A silent bus B settles to exactly zero (denormals are flushed), which leaves the
+    // main path as it was, and the last filtered voice's tail is never cut off.
+    {
+        Compressor comp = mainComp, cloudDetector = cloudComp;
+        Biquad pingTone = pingLowPass, bandPass = throwBandPass, feedbackTone = throwLowPass,
+               chorusTone = chorusLowPass, hissTone = hissBandPass;
+        Random noiseSource = hissNoise;
+        const float pingDelayA = 0.375f * r;
+        const float pingDelayB = 0.5625f * r;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto ahead = (std::uint32_t) i;
+
+            // 1. Room, and the main compressor detecting dry plus room.
+            const float a = busA[i];
+            const float b = busB != nullptr ? busB[i] : 0.0f;
+            sum += a + b;
+            k.verbIn[i][roomLane] = k.params[i][roomSend] * a;
+            k.main[i] = a + 0.47f * (k.verbL[i][roomLane] + k.verbR[i][roomLane]);
+            k.gain[i] = comp.follow (std::abs (k.main[i]));
+
+            // 4. The tape's read, as after this sample's write.
+            k.work[i] = 1.15f * (0.6f * tapeLine.readAfter (k.tapeDelay[i], ahead + 1u)) + 0.03f;
+
+            // 6. The ping-pong reads and its feedback low-pass.
+            const float pingB = ping2.readAfter (pingDelayB, ahead);
+            k.pingA[i] = ping1.readAfter (pingDelayA, ahead);
+            k.pingB[i] = pingB;
+            k.pingFeedback[i] = pingTone.process (pingB);
+
+            // 8. The throw line's read and its feedback filters.
+            // A design is a function of its frequency alone: one the filter has is not redone.
+            if (k.refresh[i] && k.band[i] != bandSetAt)
+            {
+                bandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
+                bandSetAt = k.band[i];
+            }
+            const float tx = throwLine.readAfter (k.throwDelay[i], ahead);
+            k.tx[i] = tx;
+            k.throwFeedback[i] = feedbackTone.process (bandPass.process (tx));
+
+            // 9. The chorus reads only the cloud reverb's output.
+            chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
+            k.cv[i] = chorusTone.process (chorusLine.read (k.chorusDelay[i]));
+            k.cloudGain[i] = cloudDetector.follow (std::abs (k.cv[i]));
+
+            // 10. Hiss from the effects' own generator.
+            k.noise[i] = hissTone.process ((float) (noiseSource.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+        }
+
+        mainComp = comp;
+        cloudComp = cloudDetector;
+        pingLowPass = pingTone;
+        throwBandPass = bandPass;
+        throwLowPass = feedbackTone;
+        chorusLowPass = chorusTone;
+        hissBandPass = hissTone;
+        hissNoise = noiseSource;
     }
 
     mainComp.applyLaw (k.gain, n);
+    cloudComp.applyLaw (k.cloudGain, n);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float b = busB != nullptr ? busB[i] : 0.0f;
-        const float main = k.main[i] * k.gain[i];
-
-        if (k.refresh[i])
-        {
-            darken.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
-            darkenB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
-        }
-        k.main[i] = darken.process (main) + 1.5f * darkenB.process (b);
-    }
-
-    // 4-5. Tape with wow, flutter and drift and a soft saturation, crossfaded with the dry.
-    for (int i = 0; i < n; ++i)
-    {
-        tapeLine.write (k.main[i]);
-        const float x = 0.6f * tapeLine.read (k.tapeDelay[i]);
-        k.work[i] = 1.15f * x + 0.03f;
-    }
-
+    // 4-5. The tape's soft saturation (its read is done); then, sample by sample, the main
+    // compressor's gain, the darkening low-pass and the tape's write, the tape's tone and the
+    // crossfade with the dry, and what the mix feeds: the ping-pong writes and the large
+    // reverb's input, the gated throw into its line, its reverb and its compressor's
+    // detector, the cloud's send.
     for (int i = 0; i < n; i += 4) // the block arrays are padded to whole vectors
     {
         Float4 x;
@@ -374,70 +454,62 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         std::memcpy (k.work + i, &x, sizeof (x));
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        const float tape = tapeTone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
-        k.mix[i] = k.main[i] * k.params[i][tapeDry] + tape * k.params[i][tapeMix];
-    }
+        Biquad dark = darken, darkB = darkenB, tone = tapeTone, send = throwHighPass, cloudSendTone = cloudHighPass;
+        Compressor comp = throwComp;
+        for (int i = 0; i < n; ++i)
+        {
+            // 2-3. The main compressor's gain and the darkening; bus B joins after it.
+            const float b = busB != nullptr ? busB[i] : 0.0f;
+            if (k.refresh[i] && k.cutoff[i] != darkenSetAt)
+            {
+                dark.set (Biquad::Type::lowPass, k.cutoff[i], sectionQ, rate);
+                darkB.set (Biquad::Type::lowPass, std::max (k.cutoff[i], 3400.0f), sectionQ, rate);
+                darkenSetAt = k.cutoff[i];
+            }
+            const float main = dark.process (k.main[i] * k.gain[i]) + 1.5f * darkB.process (b);
+            tapeLine.write (main);
 
-    // 6-7. Ping-pong, and the large reverb's input.
-    const float pingDelayA = 0.375f * r;
-    const float pingDelayB = 0.5625f * r;
-    for (int i = 0; i < n; ++i)
-    {
-        const float* p = k.params[i];
-        const float pingA = ping1.readFar (pingDelayA);
-        const float pingB = ping2.readFar (pingDelayB);
-        ping1.write (k.mix[i] * p[pingSend] + p[pingFeedback] * pingLowPass.process (pingB));
-        ping2.write (pingA);
-        k.pingA[i] = pingA;
-        k.pingB[i] = pingB;
-        k.verbIn[i][bigLane] = k.mix[i] * p[wetBig] + 0.5f * pingB;
-    }
+            const float* p = k.params[i];
+            const float tape = tone.process (1.5f * (k.work[i] / 0.8178f - 0.0366f));
+            const float mix = main * p[tapeDry] + tape * p[tapeMix];
+            k.mix[i] = mix;
 
-    // 8. Throw: a gated, band-passed feedback delay into its own reverb.
-    for (int i = 0; i < n; ++i)
-    {
-        if (k.refresh[i])
-            throwBandPass.set (Biquad::Type::bandPass, k.band[i], 0.6, rate);
+            ping1.write (mix * p[pingSend] + p[pingFeedback] * k.pingFeedback[i]);
+            ping2.write (k.pingA[i]);
+            k.verbIn[i][bigLane] = mix * p[wetBig] + 0.5f * k.pingB[i];
 
-        const float throwIn = throwHighPass.process (k.mix[i]);
-        const float tx = throwLine.readFar (k.throwDelay[i]);
-        const float fb = throwLowPass.process (throwBandPass.process (tx));
-        const float gated = throwIn * k.throwEnvelope[i];
-        throwLine.write (gated + 0.7f * fb);
+            const float gated = send.process (mix) * k.throwEnvelope[i];
+            throwLine.write (gated + 0.7f * k.throwFeedback[i]);
+            k.verbIn[i][throwLane] = (0.8f * k.tx[i] + gated) * 0.85f;
+            k.gated[i] = gated;
+            k.gain[i] = comp.follow (std::abs (gated));
 
-        k.verbIn[i][throwLane] = (0.8f * tx + gated) * 0.85f;
-        k.tx[i] = tx;
-        k.gated[i] = gated;
-        k.gain[i] = throwComp.follow (std::abs (gated));
+            k.low[i] = cloudSendTone.process (mix) * p[cloudSend];
+        }
+        darken = dark;
+        darkenB = darkB;
+        tapeTone = tone;
+        throwHighPass = send;
+        cloudHighPass = cloudSendTone;
+        throwComp = comp;
     }
 
     throwComp.applyLaw (k.gain, n);
 
-    for (int i = 0; i < n; ++i)
-        k.tout[i] = (k.gated[i] * k.gain[i] + k.tx[i]) * k.params[i][throwOut];
-
-    // 9. The pitched cloud: octave, fifth and sub-octave into a long reverb and a chorus,
-    // whose compressed output feeds the octave back a sample later. The chorus reads only
-    // the reverb's output, so it runs first.
-    for (int i = 0; i < n; ++i)
-    {
-        chorusLine.write ((k.verbL[i][cloudLane] + k.verbR[i][cloudLane]) * 0.5f);
-        k.cv[i] = chorusLowPass.process (chorusLine.read (k.chorusDelay[i]));
-        k.gain[i] = cloudComp.follow (std::abs (k.cv[i]));
-    }
-
-    cloudComp.applyLaw (k.gain, n);
-
+    // 8-9. The throw's output, and the pitched cloud: octave, fifth and sub-octave into a long
+    // reverb and the chorus, whose compressed output feeds the octave back a sample later.
+    float fed = cloudStored;
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
-        const float tout = k.tout[i];
-        const float low = cloudHighPass.process (k.mix[i]) * p[cloudSend];
-        k.shifted[i] = Float4 { tout + p[cloudFeedback] * cloudStored + low, low, low, 0.0f };
-        cloudStored = k.cv[i] * k.gain[i];
+        const float tout = (k.gated[i] * k.gain[i] + k.tx[i]) * p[throwOut];
+        const float low = k.low[i];
+        k.tout[i] = tout;
+        k.shifted[i] = Float4 { tout + p[cloudFeedback] * fed + low, low, low, 0.0f };
+        fed = k.cv[i] * k.cloudGain[i];
     }
+    cloudStored = fed;
 
     shifters.run (k.shifted, k.shifted, n);
 
@@ -447,11 +519,12 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
         k.verbIn[i][cloudLane] = k.tout[i] + s[octaveUp] + 0.6f * s[fifthUp] + 0.5f * s[octaveDown];
     }
 
-    // 10-11. Hiss from the effects' own generator; pan and sum.
+    // 11. Pan and sum.
+    Compressor comp = busComp;
     for (int i = 0; i < n; ++i)
     {
         const float* p = k.params[i];
-        const float noise = hissBandPass.process ((float) (hissNoise.nextBits() & 0xFFFFu) / 32768.0f - 1.0f);
+        const float noise = k.noise[i];
         const float q = k.pan[i];
         const float mix = k.mix[i], tx = k.tx[i], cv = k.cv[i];
         const float pingA = k.pingA[i], pingB = k.pingB[i];
@@ -470,37 +543,66 @@ void Effects::runBlock (const float* busA, const float* busB, float* outLeft, fl
                           + (0.6f * cv + 0.4f * verbR[cloudLane]) * cloudGain + hissOut;
         k.left[i] = left * p[fade];
         k.right[i] = right * p[fade];
-        k.gain[i] = busComp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
+        k.gain[i] = comp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
     }
+    busComp = comp;
 
     // 12. Bus and ceiling compressors, linked.
     busComp.applyLaw (k.gain, n);
+    comp = ceilingComp;
     for (int i = 0; i < n; ++i)
     {
         const float gain = k.gain[i] * 0.7f;
         k.left[i] *= gain;
         k.right[i] *= gain;
-        k.gain[i] = ceilingComp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
+        k.gain[i] = comp.follow (std::max (std::abs (k.left[i]), std::abs (k.right[i])));
     }
+    ceilingComp = comp;
 
     ceilingComp.applyLaw (k.gain, n);
     for (int i = 0; i < n; ++i)
     {
         k.left[i] *= k.gain[i];
         k.right[i] *= k.gain[i];
-        guard += k.left[i] + k.right[i];
+        sum += k.left[i] + k.right[i];
     }
+    guard = sum;
 
     reverbs.writeInputs (n, k.verbIn);
 
     // 13. Look-ahead limiter.
-    for (int i = 0; i < n; ++i)
-    {
-        float left = k.left[i], right = k.right[i];
-        limiter.process (left, right);
-        outLeft[i] = left;
-        outRight[i] = right;
-    }
+    limiter.process (k.left, k.right, outLeft, outRight, n);
+}
+
+void Effects::runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                        const float* targets, float& guard) noexcept
+{
+    if (wide)
+        runBlockWide (busA, busB, outLeft, outRight, n, targets, guard);
+    else
+        runBlockPlain (busA, busB, outLeft, outRight, n, targets, guard);
+}
+
+void Effects::runBlockPlain (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                             const float* targets, float& guard) noexcept
+{
+    runBlockBody (busA, busB, outLeft, outRight, n, targets, guard);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2")))
+#endif
+void Effects::runBlockWide (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                            const float* targets, float& guard) noexcept
+{
+    runBlockBody (busA, busB, outLeft, outRight, n, targets, guard);
+}
+
+void Effects::allowWidePath (bool allow) noexcept
+{
+    wide = allow && cpuHasAvx2();
+    reverbs.allowWidePath (allow);
+    shifters.allowWidePath (allow);
 }
 
 } // namespace skerrows

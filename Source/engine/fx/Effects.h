@@ -100,6 +100,12 @@ public:
     void process (const float* busA, const float* busB, float* outLeft, float* outRight,
                   int n) noexcept;
 
+    /** Test seam: false runs the chain's own loops compiled for any x86-64 (the reverb and
+        shifter banks choose their paths themselves); true takes the AVX2 build where the CPU
+        has it, as prepare() does. Both give the same bits. */
+    void allowWidePath (bool allow) noexcept;
+    bool widePath() const noexcept { return wide; }
+
     //==============================================================================
     // State, readable for checks
 
@@ -135,6 +141,15 @@ private:
     void computeTargets (float* targets) const noexcept;
     void runBlock (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
                    const float* targets, float& guard) noexcept;
+    // runBlock's body, compiled once for any x86-64 and once with AVX2 (three-operand forms,
+    // no FMA: the same roundings), chosen at run time.
+    inline __attribute__ ((always_inline)) void runBlockBody (const float* busA, const float* busB, float* outLeft,
+                                                               float* outRight, int n, const float* targets,
+                                                               float& guard) noexcept;
+    void runBlockPlain (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                        const float* targets, float& guard) noexcept;
+    void runBlockWide (const float* busA, const float* busB, float* outLeft, float* outRight, int n,
+                       const float* targets, float& guard) noexcept;
     void resetStates() noexcept;
 
     VoiceBus samples;
@@ -168,6 +183,8 @@ private:
         hissBandPass, throwBandPass, darken, darkenB;
 
     int refreshCountdown = 32;
+    float bandSetAt = 1800.0f, darkenSetAt = 15000.0f; // the frequencies the moving filters have
+    int blockLength = 1; // samples per runBlock: no feedback path or read-ahead closes inside one
 
     // The large reverb, the cloud's, the throws' and the room, as the bank's lanes.
     enum Lane
@@ -194,6 +211,7 @@ private:
     ThrowState throwing;
     float cloudStored = 0.0f;
     bool prepared = false;
+    bool wide = false;
 
     // The per-sample values of one block, passed from stage to stage.
     struct Block
@@ -206,6 +224,7 @@ private:
         bool refresh[size];
         float verbL[size][4], verbR[size][4], verbIn[size][4];
         float main[size], mix[size], pingA[size], pingB[size], tx[size], gated[size], tout[size], cv[size];
+        float pingFeedback[size], throwFeedback[size], cloudGain[size], noise[size], low[size];
         float left[size], right[size];
         Float4 shifted[size]; // into the shifter bank, and out of it
         float work[size], gain[size]; // the tape's saturation; a compressor's detector levels, then its gains

@@ -6,6 +6,7 @@
 
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/DspMath.h"
+#include "engine/dsp/Transpose8.h"
 
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
@@ -23,8 +24,8 @@ constexpr float allPassSeconds[ReverbBank::numAllPasses] { 0.0051f, 0.0077f, 0.0
 constexpr float allPassGain = 0.6f;
 constexpr float modRate = 0.37f;        // Hz
 constexpr std::uint32_t countWrap = 1u << 30; // a multiple of every ring length
-constexpr int ringPadding = 4 * 20;     // floats between rings, so they do not share cache sets
-constexpr int prefetchAhead = 32;       // samples
+constexpr int ringPadding = 20;         // floats between rings, so they do not share cache sets
+constexpr int prefetchAhead = 64;       // samples
 
 /** The Householder mix's mean and the stereo outputs of one sample's eight taps. */
 inline void mixTaps (const Float4* v, Float4& mean, float* left, float* right) noexcept
@@ -47,7 +48,8 @@ std::uint32_t ringLengthFor (int heldSamples) noexcept
 
 void ReverbBank::prepare (float rate, const Settings (&settings)[numLanes])
 {
-    int held[numLines] {};
+    std::uint32_t lineRing[numLines][numLanes] {};
+    std::size_t total = 0;
 
     for (int l = 0; l < numLanes; ++l)
     {
@@ -60,20 +62,14 @@ void ReverbBank::prepare (float rate, const Settings (&settings)[numLanes])
             const float length = size * rate * lineSeconds[k];
             lengths[k][l] = length;
             feedback[k][l] = std::pow (10.0f, -3.0f * length / (rate * decay));
-            held[k] = std::max (held[k], (int) length + 64);
+            lineRing[k][l] = ringLengthFor ((int) length + 64);
+            total += lineRing[k][l] + ringPadding;
         }
 
         dampCoef[l] = 1.0f - std::exp (-twoPiF * (2200.0f + 9000.0f * s.damping) / rate);
     }
 
-    std::uint32_t lineRing[numLines], allPassRing[numAllPasses];
-    std::size_t total = 0;
-
-    for (int k = 0; k < numLines; ++k)
-    {
-        lineRing[k] = ringLengthFor (held[k]);
-        total += numLanes * lineRing[k] + ringPadding;
-    }
+    std::uint32_t allPassRing[numAllPasses];
 
     for (int j = 0; j < numAllPasses; ++j)
     {
@@ -88,10 +84,12 @@ void ReverbBank::prepare (float rate, const Settings (&settings)[numLanes])
     float* next = storage.data();
 
     for (int k = 0; k < numLines; ++k)
-    {
-        lines[k] = { next, lineRing[k] - 1 };
-        next += numLanes * lineRing[k] + ringPadding;
-    }
+        for (int l = 0; l < numLanes; ++l)
+        {
+            lines[k][l] = { next, lineRing[k][l] - 1 };
+            lineMask[k][l] = lineRing[k][l] - 1;
+            next += lineRing[k][l] + ringPadding;
+        }
 
     for (int j = 0; j < numAllPasses; ++j)
     {
@@ -125,6 +123,7 @@ void ReverbBank::reset() noexcept
     for (auto& sample : taps)
         std::fill (std::begin (sample), std::end (sample), Float4 {});
     std::fill (std::begin (tapMean), std::end (tapMean), Float4 {});
+    std::fill (std::begin (diffused), std::end (diffused), Float4 {});
     phase = 0.0f;
 }
 
@@ -146,7 +145,6 @@ void ReverbBank::readOutputs (int n, float (*left)[numLanes], float (*right)[num
         const float m = nextSwing();
         const std::uint32_t position = writeCount + (std::uint32_t) j;
         const UInt4 count = UInt4 {} + position;
-        const UInt4 laneOffset { 0, 1, 2, 3 };
         Float4* v = taps[j];
 
         for (int k = 0; k < numLines; ++k)
@@ -155,24 +153,20 @@ void ReverbBank::readOutputs (int n, float (*left)[numLanes], float (*right)[num
             const Float4 d = lengths[k] + ((k & 1) == 0 ? -m : m);
             const Int4 whole = __builtin_convertvector (d, Int4);
             const Float4 frac = d - __builtin_convertvector (whole, Float4);
-            const UInt4 mask = UInt4 {} + lines[k].mask;
-            const UInt4 at = (count - (UInt4) whole) & mask;
-            const UInt4 later4 = (at << 2) + laneOffset;
-            const UInt4 earlier4 = (((at - 1u) & mask) << 2) + laneOffset;
-            const float* data = lines[k].data;
+            const UInt4 at = (count - (UInt4) whole) & lineMask[k];
+            const UInt4 before = (at - 1u) & lineMask[k];
+            const Ring* ring = lines[k];
 
-            const Float4 later { data[later4[0]], data[later4[1]], data[later4[2]], data[later4[3]] };
-            const Float4 earlier { data[earlier4[0]], data[earlier4[1]], data[earlier4[2]], data[earlier4[3]] };
+            const Float4 later { ring[0].data[at[0]], ring[1].data[at[1]], ring[2].data[at[2]], ring[3].data[at[3]] };
+            const Float4 earlier { ring[0].data[before[0]], ring[1].data[before[1]], ring[2].data[before[2]],
+                                   ring[3].data[before[3]] };
 
             // Each read walks forward one sample per call, long after its write, and the rest
             // of the chain pushes it out of cache in between: ask for it ahead of time, once
-            // per cache line (four samples of four lanes).
-            if ((position & 3u) == 0)
-            {
-                const UInt4 ahead = (((at + (std::uint32_t) prefetchAhead) & mask) << 2) + laneOffset;
+            // per cache line.
+            if ((position & 15u) == 0)
                 for (int l = 0; l < numLanes; ++l)
-                    __builtin_prefetch (data + ahead[l]);
-            }
+                    __builtin_prefetch (ring[l].data + ((at[l] + (std::uint32_t) prefetchAhead) & ring[l].mask));
 
             const Float4 read = later + (earlier - later) * frac;
             damp[k] += (read - damp[k]) * dampCoef;
@@ -183,147 +177,230 @@ void ReverbBank::readOutputs (int n, float (*left)[numLanes], float (*right)[num
     }
 }
 
+Float4 ReverbBank::diffuse (Float4 x, std::uint32_t position) noexcept
+{
+    // The all-pass lengths do not depend on the network, so every lane reads the same slot.
+    for (int a = 0; a < numAllPasses; ++a)
+    {
+        const auto& ring = allPasses[a];
+        const std::uint32_t write = position & ring.mask;
+        const std::uint32_t at = (position - (std::uint32_t) allPassWhole[a]) & ring.mask;
+        const std::uint32_t before = (at - 1u) & ring.mask;
+
+        Float4 later, earlier;
+        std::memcpy (&later, ring.data + 4 * at, sizeof (Float4));
+        std::memcpy (&earlier, ring.data + 4 * before, sizeof (Float4));
+        const Float4 c = later + (earlier - later) * allPassFrac[a];
+        const Float4 w = x + allPassGain * c;
+        std::memcpy (ring.data + 4 * write, &w, sizeof (Float4));
+        x = c - allPassGain * w;
+    }
+    return x;
+}
+
 void ReverbBank::writeInputs (int n, const float (*in)[numLanes]) noexcept
 {
     if (storage.empty())
         return;
 
-    int j = 0;
-    if (wide && pairedAllPasses)
-        j = writeInputPairs (n, in);
-
-    for (; j < n; ++j)
+    if (wide)
     {
-        Float4 x;
-        std::memcpy (&x, in[j], sizeof (x));
-
-        // The all-pass lengths do not depend on the network, so every lane reads the same slot.
-        for (int a = 0; a < numAllPasses; ++a)
+        int j = pairedAllPasses ? diffusePairs (n, in) : 0;
+        for (; j < n; ++j)
         {
-            const auto& ring = allPasses[a];
-            const std::uint32_t write = writeCount & ring.mask;
-            const std::uint32_t at = (writeCount - (std::uint32_t) allPassWhole[a]) & ring.mask;
-            const std::uint32_t before = (at - 1u) & ring.mask;
-
-            Float4 later, earlier;
-            std::memcpy (&later, ring.data + 4 * at, sizeof (Float4));
-            std::memcpy (&earlier, ring.data + 4 * before, sizeof (Float4));
-            const Float4 c = later + (earlier - later) * allPassFrac[a];
-            const Float4 w = x + allPassGain * c;
-            std::memcpy (ring.data + 4 * write, &w, sizeof (Float4));
-            x = c - allPassGain * w;
+            Float4 x;
+            std::memcpy (&x, in[j], sizeof (x));
+            diffused[j] = diffuse (x, writeCount + (std::uint32_t) j);
         }
+        writeLinesWide (n);
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const std::uint32_t position = writeCount + (std::uint32_t) j;
+            Float4 x;
+            std::memcpy (&x, in[j], sizeof (x));
+            x = diffuse (x, position);
 
-        if (wide)
-            writeLinesWide (j, x);
-        else
             for (int k = 0; k < numLines; ++k)
             {
                 const Float4 out = (x + taps[j][k]) - tapMean[j];
-                std::memcpy (lines[k].data + 4 * (writeCount & lines[k].mask), &out, sizeof (Float4));
+                for (int l = 0; l < numLanes; ++l)
+                    lines[k][l].data[position & lines[k][l].mask] = out[l];
             }
-
-        writeCount = (writeCount + 1u) & (countWrap - 1u);
+        }
     }
+
+    writeCount = (writeCount + (std::uint32_t) n) & (countWrap - 1u);
 }
 
 //==============================================================================
-// The AVX2 path: lines k and k + 1 side by side in one register (lanes 0-3 line k, 4-7 line
-// k + 1), their reads gathered, every value through the same operations in the same order as
-// the scalar path. The compiler may not contract them (no FMA is enabled here, and the build
-// keeps -ffp-contract=off).
+// The AVX2 path. The reads run eight samples at a time along each lane's ring (the positions
+// of a block are consecutive, but for a step of the modulation or the ring's wrap, which take
+// single loads), then turn into two lines of every lane per register for the damping, which
+// runs sample by sample; the writes turn back the same way. Every value goes through the same
+// operations in the same order as the scalar path. The compiler may not contract them (no FMA
+// is enabled here, and the build keeps -ffp-contract=off).
 
 #ifdef VELTRANE_REVERB_AVX2
+namespace
+{
+/** Eight consecutive samples' reads of one lane's line, at delays length + swing. */
+__attribute__ ((target ("avx2"))) inline __m256 readRun (const float* data, std::uint32_t ringMask, float length,
+                                                          __m256 swing, __m256i count) noexcept
+{
+    const __m256 d = _mm256_add_ps (_mm256_set1_ps (length), swing);
+    const __m256i whole = _mm256_cvttps_epi32 (d);
+    const __m256 frac = _mm256_sub_ps (d, _mm256_cvtepi32_ps (whole));
+    const __m256i mask = _mm256_set1_epi32 ((int) ringMask);
+    const __m256i at = _mm256_and_si256 (_mm256_sub_epi32 (count, whole), mask);
+    const auto first = (std::uint32_t) _mm256_cvtsi256_si32 (at);
+    const __m256i run = _mm256_add_epi32 (_mm256_set1_epi32 ((int) first), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    __m256 later, earlier;
+
+    if (first >= 1u && _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (at, run)) == -1)
+    {
+        later = _mm256_loadu_ps (data + first);
+        earlier = _mm256_loadu_ps (data + first - 1);
+    }
+    else
+    {
+        alignas (32) std::uint32_t index[8];
+        alignas (32) float a[8], b[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (index), at);
+        for (int i = 0; i < 8; ++i)
+        {
+            a[i] = data[index[i]];
+            b[i] = data[(index[i] - 1u) & ringMask];
+        }
+        later = _mm256_load_ps (a);
+        earlier = _mm256_load_ps (b);
+    }
+
+    return _mm256_add_ps (later, _mm256_mul_ps (_mm256_sub_ps (earlier, later), frac));
+}
+
+__attribute__ ((target ("avx2"))) inline __m256 twice (const Float4& x) noexcept
+{
+    const __m128 v = _mm_loadu_ps (reinterpret_cast<const float*> (&x));
+    return _mm256_set_m128 (v, v);
+}
+} // namespace
+
 __attribute__ ((target ("avx2"))) void ReverbBank::readOutputsWide (int n, float (*left)[numLanes],
                                                                     float (*right)[numLanes]) noexcept
 {
     constexpr int pairs = numLines / 2;
-    const float* base = storage.data();
-    __m256 length[pairs], gain[pairs], state[pairs];
-    __m256i mask[pairs], offset[pairs];
-    const __m128 coef = _mm_loadu_ps (reinterpret_cast<const float*> (&dampCoef));
-    const __m256 dampBy = _mm256_set_m128 (coef, coef);
-    const __m256i laneOffset = _mm256_setr_epi32 (0, 1, 2, 3, 0, 1, 2, 3);
-    const __m256i one = _mm256_set1_epi32 (1);
-    const __m256i ahead = _mm256_set1_epi32 (prefetchAhead);
+    const int groups = (n + 7) / 8;
 
-    for (int p = 0; p < pairs; ++p)
+    // The swing of every sample (even lines read at length - m, odd ones at length + m); the
+    // last one repeats to fill the last group. Built in registers: a vector load over eight
+    // separate stores would wait for them to leave the store queue.
+    __m256 swingUp[maxBlock / 8], swingDown[maxBlock / 8];
     {
-        const int k = 2 * p;
-        length[p] = _mm256_loadu_ps (reinterpret_cast<const float*> (&lengths[k]));
-        gain[p] = _mm256_loadu_ps (reinterpret_cast<const float*> (&feedback[k]));
-        state[p] = _mm256_loadu_ps (reinterpret_cast<const float*> (&damp[k]));
-        mask[p] = _mm256_setr_epi32 ((int) lines[k].mask, (int) lines[k].mask, (int) lines[k].mask, (int) lines[k].mask,
-                                     (int) lines[k + 1].mask, (int) lines[k + 1].mask, (int) lines[k + 1].mask,
-                                     (int) lines[k + 1].mask);
-        const auto first = (int) (lines[k].data - base), second = (int) (lines[k + 1].data - base);
-        offset[p] = _mm256_add_epi32 (_mm256_setr_epi32 (first, first, first, first, second, second, second, second),
-                                      laneOffset);
+        float m = 0.0f;
+        for (int g = 0; g < groups; ++g)
+        {
+            alignas (32) float eight[8];
+            for (int i = 0; i < 8; ++i)
+            {
+                if (8 * g + i < n)
+                    m = nextSwing();
+                eight[i] = m;
+            }
+            swingUp[g] = _mm256_setr_ps (eight[0], eight[1], eight[2], eight[3], eight[4], eight[5], eight[6], eight[7]);
+            swingDown[g] = _mm256_xor_ps (swingUp[g], _mm256_set1_ps (-0.0f)); // exactly -m
+        }
     }
 
-    for (int j = 0; j < n; ++j)
+    __m256 state[pairs], gain[pairs];
+    const __m256 dampBy = twice (dampCoef);
+    for (int p = 0; p < pairs; ++p)
     {
-        const float m = nextSwing();
-        const std::uint32_t position = writeCount + (std::uint32_t) j;
-        const __m256i count = _mm256_set1_epi32 ((int) position);
-        // Even lines read at length - m, odd ones at length + m.
-        const __m256 swing = _mm256_setr_ps (-m, -m, -m, -m, m, m, m, m);
-        const bool fetch = (position & 3u) == 0;
-        Float4 v[numLines];
+        state[p] = _mm256_loadu_ps (reinterpret_cast<const float*> (&damp[2 * p]));
+        gain[p] = _mm256_loadu_ps (reinterpret_cast<const float*> (&feedback[2 * p]));
+    }
 
+    for (int g = 0; g < groups; ++g)
+    {
+        const int j0 = 8 * g;
+        const int count = std::min (8, n - j0);
+        const __m256i position = _mm256_add_epi32 (_mm256_set1_epi32 ((int) (writeCount + (std::uint32_t) j0)),
+                                                   _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 up = swingUp[g], down = swingDown[g];
+
+#pragma GCC unroll 4
         for (int p = 0; p < pairs; ++p)
         {
-            const __m256 d = _mm256_add_ps (length[p], swing);
-            const __m256i whole = _mm256_cvttps_epi32 (d);
-            const __m256 frac = _mm256_sub_ps (d, _mm256_cvtepi32_ps (whole));
-            const __m256i at = _mm256_and_si256 (_mm256_sub_epi32 (count, whole), mask[p]);
-            const __m256i later4 = _mm256_add_epi32 (_mm256_slli_epi32 (at, 2), offset[p]);
-            const __m256i earlier4 = _mm256_add_epi32 (
-                _mm256_slli_epi32 (_mm256_and_si256 (_mm256_sub_epi32 (at, one), mask[p]), 2), offset[p]);
-            const __m256 later = _mm256_i32gather_ps (base, later4, 4);
-            const __m256 earlier = _mm256_i32gather_ps (base, earlier4, 4);
-
-            if (fetch)
+            // Row r: line 2p + r / 4, lane r % 4, over the group's samples.
+            __m256 rows[8];
+#pragma GCC unroll 8
+            for (int r = 0; r < 8; ++r)
             {
-                alignas (32) std::int32_t soon[8];
-                _mm256_store_si256 (reinterpret_cast<__m256i*> (soon),
-                                    _mm256_add_epi32 (_mm256_slli_epi32 (
-                                        _mm256_and_si256 (_mm256_add_epi32 (at, ahead), mask[p]), 2), offset[p]));
-                for (const std::int32_t at8 : soon)
-                    __builtin_prefetch (base + at8);
+                const int k = 2 * p + r / 4, l = r % 4;
+                rows[r] = readRun (lines[k][l].data, lines[k][l].mask, lengths[k][l], (k & 1) == 0 ? down : up,
+                                   position);
             }
+            transpose8 (rows);
 
-            const __m256 read = _mm256_add_ps (later, _mm256_mul_ps (_mm256_sub_ps (earlier, later), frac));
-            state[p] = _mm256_add_ps (state[p], _mm256_mul_ps (_mm256_sub_ps (read, state[p]), dampBy));
-            const __m256 out = _mm256_mul_ps (gain[p], state[p]);
-            _mm256_storeu_ps (reinterpret_cast<float*> (&taps[j][2 * p]), out);
-            const __m128 low = _mm256_castps256_ps128 (out), high = _mm256_extractf128_ps (out, 1);
-            std::memcpy (&v[2 * p], &low, sizeof (Float4));
-            std::memcpy (&v[2 * p + 1], &high, sizeof (Float4));
+#pragma GCC unroll 8
+            for (int i = 0; i < count; ++i)
+            {
+                state[p] = _mm256_add_ps (state[p], _mm256_mul_ps (_mm256_sub_ps (rows[i], state[p]), dampBy));
+                _mm256_storeu_ps (reinterpret_cast<float*> (&taps[j0 + i][2 * p]), _mm256_mul_ps (gain[p], state[p]));
+            }
         }
 
-        mixTaps (v, tapMean[j], left[j], right[j]);
+        for (int i = 0; i < count; ++i)
+            mixTaps (taps[j0 + i], tapMean[j0 + i], left[j0 + i], right[j0 + i]);
     }
 
     for (int p = 0; p < pairs; ++p)
         _mm256_storeu_ps (reinterpret_cast<float*> (&damp[2 * p]), state[p]);
 }
 
-__attribute__ ((target ("avx2"))) void ReverbBank::writeLinesWide (int j, const Float4& diffused) noexcept
+__attribute__ ((target ("avx2"))) void ReverbBank::writeLinesWide (int n) noexcept
 {
-    const __m128 x = _mm_loadu_ps (reinterpret_cast<const float*> (&diffused));
-    const __m128 mean = _mm_loadu_ps (reinterpret_cast<const float*> (&tapMean[j]));
-    const __m256 x2 = _mm256_set_m128 (x, x), mean2 = _mm256_set_m128 (mean, mean);
-
-    for (int k = 0; k < numLines; k += 2)
+    for (int j0 = 0; j0 < n; j0 += 8)
     {
-        const __m256 tap = _mm256_loadu_ps (reinterpret_cast<const float*> (&taps[j][k]));
-        const __m256 out = _mm256_sub_ps (_mm256_add_ps (x2, tap), mean2);
-        _mm_storeu_ps (lines[k].data + 4 * (writeCount & lines[k].mask), _mm256_castps256_ps128 (out));
-        _mm_storeu_ps (lines[k + 1].data + 4 * (writeCount & lines[k + 1].mask), _mm256_extractf128_ps (out, 1));
+        const int count = std::min (8, n - j0);
+        const std::uint32_t position = writeCount + (std::uint32_t) j0;
+
+#pragma GCC unroll 4
+        for (int p = 0; p < numLines / 2; ++p)
+        {
+            // Row i: sample j0 + i of lines 2p and 2p + 1; then row r: line 2p + r / 4, lane r % 4.
+            __m256 rows[8];
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i)
+            {
+                const int j = j0 + std::min (i, count - 1);
+                const __m256 tap = _mm256_loadu_ps (reinterpret_cast<const float*> (&taps[j][2 * p]));
+                rows[i] = _mm256_sub_ps (_mm256_add_ps (twice (diffused[j]), tap), twice (tapMean[j]));
+            }
+            transpose8 (rows);
+
+#pragma GCC unroll 8
+            for (int r = 0; r < 8; ++r)
+            {
+                const Ring& ring = lines[2 * p + r / 4][r % 4];
+                const std::uint32_t at = position & ring.mask;
+                if (count == 8 && at + 7u <= ring.mask)
+                    _mm256_storeu_ps (ring.data + at, rows[r]);
+                else
+                {
+                    alignas (32) float out[8];
+                    _mm256_store_ps (out, rows[r]);
+                    for (int i = 0; i < count; ++i)
+                        ring.data[(position + (std::uint32_t) i) & ring.mask] = out[i];
+                }
+            }
+        }
     }
 }
-__attribute__ ((target ("avx2"))) int ReverbBank::writeInputPairs (int n, const float (*in)[numLanes]) noexcept
+
+__attribute__ ((target ("avx2"))) int ReverbBank::diffusePairs (int n, const float (*in)[numLanes]) noexcept
 {
     const __m256 gain = _mm256_set1_ps (allPassGain);
     int j = 0;
@@ -333,7 +410,7 @@ __attribute__ ((target ("avx2"))) int ReverbBank::writeInputPairs (int n, const 
         // Samples j and j + 1 side by side: each all-pass reads at least two samples back, so
         // the second never reads the first one's write.
         __m256 x = _mm256_loadu_ps (in[j]);
-        const std::uint32_t first = writeCount, second = writeCount + 1u;
+        const std::uint32_t first = writeCount + (std::uint32_t) j, second = first + 1u;
 
         for (int a = 0; a < numAllPasses; ++a)
         {
@@ -350,20 +427,14 @@ __attribute__ ((target ("avx2"))) int ReverbBank::writeInputPairs (int n, const 
             x = _mm256_sub_ps (c, _mm256_mul_ps (gain, w));
         }
 
-        Float4 diffused[2];
-        _mm256_storeu_ps (reinterpret_cast<float*> (diffused), x);
-        for (int t = 0; t < 2; ++t)
-        {
-            writeLinesWide (j + t, diffused[t]);
-            writeCount = (writeCount + 1u) & (countWrap - 1u);
-        }
+        _mm256_storeu_ps (reinterpret_cast<float*> (&diffused[j]), x);
     }
     return j;
 }
 #else
-int ReverbBank::writeInputPairs (int, const float (*)[numLanes]) noexcept { return 0; }
+int ReverbBank::diffusePairs (int, const float (*)[numLanes]) noexcept { return 0; }
 void ReverbBank::readOutputsWide (int, float (*)[numLanes], float (*)[numLanes]) noexcept {}
-void ReverbBank::writeLinesWide (int, const Float4&) noexcept {}
+void ReverbBank::writeLinesWide (int) noexcept {}
 #endif
 
 } // namespace skerrows::fx

@@ -56,8 +56,9 @@ public:
     /** The longest block at any rate. */
     static constexpr int maxBlock = 64;
 
-    /** Whether the runs take the AVX2 path (two lines per register, gathered reads); true after
-        prepare() when the CPU has AVX2. Both paths give the same bits. */
+    /** Whether the runs take the AVX2 path (eight samples of a ring per load or store, two
+        lines per register for the damping); true after prepare() when the CPU has AVX2. Both
+        paths give the same bits. */
     bool widePath() const noexcept { return wide; }
 
     /** Test seam: false keeps the scalar path; true takes the AVX2 path only where the CPU has
@@ -74,22 +75,27 @@ private:
         return modDepth * sineTurns (phase);
     }
 
+    /** The all-passes for one sample at a write position. */
+    Float4 diffuse (Float4 x, std::uint32_t position) noexcept;
     void readOutputsWide (int n, float (*left)[numLanes], float (*right)[numLanes]) noexcept;
-    void writeLinesWide (int j, const Float4& diffused) noexcept;
-    /** Runs the all-passes and the line writes two samples at a time; returns how many of the
-        n samples it ran (all but an odd last one). */
-    int writeInputPairs (int n, const float (*in)[numLanes]) noexcept;
+    void writeLinesWide (int n) noexcept;
+    /** Runs the all-passes two samples at a time into `diffused`; returns how many of the n
+        samples it ran (all but an odd last one). */
+    int diffusePairs (int n, const float (*in)[numLanes]) noexcept;
 
-    // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. The ring length
-    // is a power of two, so an index is masked off the free-running write count.
+    // A ring per line and lane, its length a power of two, so an index is masked off the
+    // free-running write count. A block of one lane's reads or writes is one run of samples.
     struct Ring
     {
         float* data = nullptr;
         std::uint32_t mask = 0;
     };
 
+    // An all-pass ring interleaves the lanes: sample i of lane l is at data[4 i + l] (the
+    // all-pass lengths do not depend on the network).
     std::vector<float> storage;
-    Ring lines[numLines];
+    Ring lines[numLines][numLanes];
+    UInt4 lineMask[numLines] {};  // lines[k][l].mask by lane
     Ring allPasses[numAllPasses];
     std::uint32_t writeCount = 0;
 
@@ -109,6 +115,7 @@ private:
     // Carried from readOutputs() to writeInputs() of the same samples.
     Float4 taps[maxBlock][numLines] {};
     Float4 tapMean[maxBlock] {};
+    Float4 diffused[maxBlock] {};
 };
 
 } // namespace skerrows::fx

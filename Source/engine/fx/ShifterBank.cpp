@@ -14,28 +14,41 @@
 namespace skerrows::fx
 {
 
+namespace
+{
+constexpr int ringPadding = 20; // floats before each ring: the repeated sample and a gap
+} // namespace
+
 void ShifterBank::prepare (float rate, const Settings (&settings)[numLanes])
 {
-    std::uint32_t longest = 4;
+    std::uint32_t ring[numLanes] {};
+    std::size_t total = 0;
 
     for (int l = 0; l < numLanes; ++l)
     {
         const auto& s = settings[l];
         // Sized as a DelayLine of lineSeconds x rate samples.
         const int size = std::max ((int) (s.lineSeconds * rate), 4);
-        std::uint32_t ring = 4;
-        while (ring < (std::uint32_t) size)
-            ring <<= 1;
-        longest = std::max (longest, ring);
+        ring[l] = 4;
+        while (ring[l] < (std::uint32_t) size)
+            ring[l] <<= 1;
+        total += ringPadding + ring[l];
 
-        mask[l] = ring - 1u;
+        mask[l] = ring[l] - 1u;
         maxDelay[l] = (float) (size - 2);
         span[l] = rate * s.window * std::abs (1.0f - s.ratio);
         phaseStep[l] = 1.0f / (s.window * rate);
         rising[l] = s.ratio > 1.0f ? -1 : 0;
     }
 
-    storage.assign ((std::size_t) numLanes * longest, 0.0f);
+    storage.assign (total, 0.0f);
+    float* next = storage.data();
+    for (int l = 0; l < numLanes; ++l)
+    {
+        rings[l] = next + ringPadding; // the repeated last sample sits just before
+        next += ringPadding + ring[l];
+    }
+
     wide = cpuHasAvx2();
     reset();
 }
@@ -67,15 +80,21 @@ void ShifterBank::run (const Float4* in, Float4* out, int n) noexcept
         out[i] = step (in[i]);
 }
 
+void ShifterBank::write (Float4 in) noexcept
+{
+    for (int l = 0; l < numLanes; ++l)
+    {
+        const std::uint32_t at = writeCount & mask[l];
+        rings[l][at] = in[l];
+        if (at == mask[l])
+            rings[l][-1] = in[l];
+    }
+    writeCount += 1u;
+}
+
 Float4 ShifterBank::step (Float4 in) noexcept
 {
-    const UInt4 laneOffset { 0, 1, 2, 3 };
-    float* data = storage.data();
-
-    const UInt4 writeAt = (((UInt4 {} + writeCount) & mask) << 2) + laneOffset;
-    for (int l = 0; l < numLanes; ++l)
-        data[writeAt[l]] = in[l];
-    writeCount += 1u;
+    write (in);
     const UInt4 count = UInt4 {} + writeCount;
 
     const Float4 o = phase;
@@ -97,10 +116,9 @@ Float4 ShifterBank::step (Float4 in) noexcept
         const Int4 whole = __builtin_convertvector (d, Int4);
         const Float4 frac = d - __builtin_convertvector (whole, Float4);
         const UInt4 at = (count - (UInt4) whole) & mask;
-        const UInt4 later4 = (at << 2) + laneOffset;
-        const UInt4 earlier4 = (((at - 1u) & mask) << 2) + laneOffset;
-        const Float4 later { data[later4[0]], data[later4[1]], data[later4[2]], data[later4[3]] };
-        const Float4 earlier { data[earlier4[0]], data[earlier4[1]], data[earlier4[2]], data[earlier4[3]] };
+        const UInt4 before = (at - 1u) & mask;
+        const Float4 later { rings[0][at[0]], rings[1][at[1]], rings[2][at[2]], rings[3][at[3]] };
+        const Float4 earlier { rings[0][before[0]], rings[1][before[1]], rings[2][before[2]], rings[3][before[3]] };
         read[t] = later + (earlier - later) * frac;
     }
 
@@ -138,26 +156,20 @@ __attribute__ ((target ("avx2"))) inline __m256i twice (UInt4 x) noexcept
 
 __attribute__ ((target ("avx2"))) void ShifterBank::runWide (const Float4* in, Float4* out, int n) noexcept
 {
-    float* data = storage.data();
     const __m256i mask2 = twice (mask);
     const __m256 span2 = twice (span), maxDelay2 = twice (maxDelay);
     const __m256 rising2 = _mm256_castsi256_ps (twice ((UInt4) rising));
-    const __m256i laneOffset = _mm256_setr_epi32 (0, 1, 2, 3, 0, 1, 2, 3);
-    const __m256i oneInt = _mm256_set1_epi32 (1);
     const __m256 one = _mm256_set1_ps (1.0f);
-    const UInt4 laneOffset4 { 0, 1, 2, 3 };
+    // The phase in a local: the output stores could otherwise alias it.
+    Float4 windowPhase = phase;
 
     for (int i = 0; i < n; ++i)
     {
-        const Float4 x = in[i];
-        const UInt4 writeAt = (((UInt4 {} + writeCount) & mask) << 2) + laneOffset4;
-        for (int l = 0; l < numLanes; ++l)
-            data[writeAt[l]] = x[l];
-        writeCount += 1u;
+        write (in[i]);
         const __m256i count = _mm256_set1_epi32 ((int) writeCount);
 
-        const Float4 o = phase;
-        Float4 f = phase + 0.5f;
+        const Float4 o = windowPhase;
+        Float4 f = windowPhase + 0.5f;
         f = f >= 1.0f ? f - 1.0f : f;
         __m128 o4, f4;
         std::memcpy (&o4, &o, sizeof (o4));
@@ -173,12 +185,19 @@ __attribute__ ((target ("avx2"))) void ShifterBank::runWide (const Float4* in, F
         d = _mm256_blendv_ps (maxDelay2, d, _mm256_cmp_ps (d, maxDelay2, _CMP_LT_OQ));
         const __m256i whole = _mm256_cvttps_epi32 (d);
         const __m256 frac = _mm256_sub_ps (d, _mm256_cvtepi32_ps (whole));
-        const __m256i at = _mm256_and_si256 (_mm256_sub_epi32 (count, whole), mask2);
-        const __m256i later8 = _mm256_add_epi32 (_mm256_slli_epi32 (at, 2), laneOffset);
-        const __m256i earlier8 = _mm256_add_epi32 (
-            _mm256_slli_epi32 (_mm256_and_si256 (_mm256_sub_epi32 (at, oneInt), mask2), 2), laneOffset);
-        const __m256 later = _mm256_i32gather_ps (data, later8, 4);
-        const __m256 earlier = _mm256_i32gather_ps (data, earlier8, 4);
+        alignas (32) std::uint32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_and_si256 (_mm256_sub_epi32 (count, whole), mask2));
+
+        // Each read and the sample before it are neighbours: one 64-bit load per tap and lane,
+        // (earlier, later), then earlier and later of every tap and lane into one register each.
+        const auto pair = [&] (int e) { return reinterpret_cast<const __m64*> (rings[e % 4] + at[e] - 1); };
+        const __m128 a01 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (0)), pair (1));
+        const __m128 a23 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (2)), pair (3));
+        const __m128 b01 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (4)), pair (5));
+        const __m128 b23 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (6)), pair (7));
+        const __m256 v01 = _mm256_set_m128 (b01, a01), v23 = _mm256_set_m128 (b23, a23);
+        const __m256 earlier = _mm256_shuffle_ps (v01, v23, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 later = _mm256_shuffle_ps (v01, v23, _MM_SHUFFLE (3, 1, 3, 1));
         const __m256 read = _mm256_add_ps (later, _mm256_mul_ps (_mm256_sub_ps (earlier, later), frac));
 
         Float4 readA, readB;
@@ -190,9 +209,11 @@ __attribute__ ((target ("avx2"))) void ShifterBank::runWide (const Float4* in, F
         const Float4 fadeA = 0.5f - 0.5f * sineTurns (o + 0.25f); // cos (2 pi o)
         out[i] = readA * fadeA + readB * (1.0f - fadeA);
 
-        phase += phaseStep;
-        phase = phase >= 1.0f ? phase - 1.0f : phase;
+        windowPhase += phaseStep;
+        windowPhase = windowPhase >= 1.0f ? windowPhase - 1.0f : windowPhase;
     }
+
+    phase = windowPhase;
 }
 #else
 void ShifterBank::runWide (const Float4*, Float4*, int) noexcept {}

@@ -34,8 +34,9 @@ public:
         be the same. */
     void run (const Float4* in, Float4* out, int n) noexcept;
 
-    /** Whether run() takes the AVX2 path (both taps of every lane in one register, gathered
-        reads); true after prepare() when the CPU has AVX2. Both paths give the same bits. */
+    /** Whether run() takes the AVX2 path (both taps of every lane in one register, each read
+        and its neighbour in one 64-bit load); true after prepare() when the CPU has AVX2. Both
+        paths give the same bits. */
     bool widePath() const noexcept { return wide; }
 
     /** Test seam: false keeps the four-lane path; true takes the AVX2 path only where the CPU
@@ -46,9 +47,13 @@ private:
     Float4 step (Float4 in) noexcept;
     void runWide (const Float4* in, Float4* out, int n) noexcept;
 
-    // A ring of interleaved lanes: sample i of lane l is at data[4 i + l]. Every lane's ring
-    // is a power of two long (its own mask) inside one of the longest lane's length.
+    /** Writes one sample into each lane's ring at the write count. */
+    void write (Float4 in) noexcept;
+
+    // A ring per lane, a power of two long (its own mask). The float before each ring repeats
+    // its last one, so a read and the sample before it are always two neighbours in memory.
     std::vector<float> storage;
+    float* rings[numLanes] {};
     UInt4 mask {};
     Float4 maxDelay {};
     std::uint32_t writeCount = 0;

@@ -203,33 +203,38 @@ TEST (EffectsChain, PlaysAtEveryRate)
     }
 }
 
+namespace
+{
+/** Noise on both buses, a moving amount, fog, a dive, the pump and throws. */
+void busyScene (Rig& rig)
+{
+    rig.source = [] (int tick, float* a, float* b) {
+        Noise noise;
+        noise.state = 777u + (std::uint32_t) tick;
+        for (int i = 0; i < Rig::tickSamples; ++i)
+        {
+            a[i] = tick < 200 ? 0.4f * noise.next() : 0.0f;
+            b[i] = tick > 50 && tick < 120 ? 0.3f * noise.next() : 0.0f;
+        }
+    };
+    rig.onTick = [&rig] (int tick) {
+        rig.space = 0.5f + 0.5f * (float) std::sin (tick * 0.05);
+        rig.controls.fog = tick > 100 ? 0.8f : 0.0f;
+        rig.controls.belowSea = tick > 150 && tick < 220;
+        rig.controls.time = tick / 60.0;
+        rig.controls.pumping = tick % 80 < 40;
+        rig.controls.strokeTimer = 0.01f * (float) (tick % 60);
+        if (tick % 45 == 3)
+            rig.fx->throwNow (0.13f * (float) (tick % 7), 0.6f);
+    };
+}
+} // namespace
+
 TEST (EffectsChain, OutputDoesNotDependOnTheRunSplit)
 {
-    auto setUp = [] (Rig& rig) {
-        rig.source = [] (int tick, float* a, float* b) {
-            Noise noise;
-            noise.state = 777u + (std::uint32_t) tick;
-            for (int i = 0; i < Rig::tickSamples; ++i)
-            {
-                a[i] = tick < 200 ? 0.4f * noise.next() : 0.0f;
-                b[i] = tick > 50 && tick < 120 ? 0.3f * noise.next() : 0.0f;
-            }
-        };
-        rig.onTick = [&rig] (int tick) {
-            rig.space = 0.5f + 0.5f * (float) std::sin (tick * 0.05);
-            rig.controls.fog = tick > 100 ? 0.8f : 0.0f;
-            rig.controls.belowSea = tick > 150 && tick < 220;
-            rig.controls.time = tick / 60.0;
-            rig.controls.pumping = tick % 80 < 40;
-            rig.controls.strokeTimer = 0.01f * (float) (tick % 60);
-            if (tick % 45 == 3)
-                rig.fx->throwNow (0.13f * (float) (tick % 7), 0.6f);
-        };
-    };
-
     Rig whole, split;
-    setUp (whole);
-    setUp (split);
+    busyScene (whole);
+    busyScene (split);
     whole.run (400);
     Noise lengths;
     split.run (400, [&] { return 1 + (int) ((lengths.next() + 1.0f) * 150.0f); });
@@ -237,6 +242,31 @@ TEST (EffectsChain, OutputDoesNotDependOnTheRunSplit)
     ASSERT_EQ (whole.left.size(), split.left.size());
     EXPECT_EQ (std::memcmp (whole.left.data(), split.left.data(), whole.left.size() * sizeof (float)), 0);
     EXPECT_EQ (std::memcmp (whole.right.data(), split.right.data(), whole.right.size() * sizeof (float)), 0);
+}
+
+// The chain compiled with AVX2 (with the reverb and shifter banks' AVX2 paths) and for any
+// x86-64 (with their scalar paths) give the same bits, at rates whose blocks differ.
+TEST (EffectsChain, WideAndPlainBuildsGiveTheSameBits)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        Rig wide (rate), plain (rate);
+        plain.fx->allowWidePath (false);
+        ASSERT_FALSE (plain.fx->widePath());
+        if (! wide.fx->widePath())
+            GTEST_SKIP() << "this CPU has no AVX2";
+        busyScene (wide);
+        busyScene (plain);
+        Noise lengths;
+        const auto runLength = [&] { return 1 + (int) ((lengths.next() + 1.0f) * 150.0f); };
+        wide.run (300, runLength);
+        lengths.state = 12345u;
+        plain.run (300, runLength);
+
+        ASSERT_EQ (wide.left.size(), plain.left.size());
+        EXPECT_EQ (std::memcmp (wide.left.data(), plain.left.data(), wide.left.size() * sizeof (float)), 0) << rate;
+        EXPECT_EQ (std::memcmp (wide.right.data(), plain.right.data(), wide.right.size() * sizeof (float)), 0) << rate;
+    }
 }
 
 TEST (EffectsChain, NonFiniteSampleSilencesItsRunAndResetsTheState)
