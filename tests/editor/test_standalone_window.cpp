@@ -88,18 +88,20 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
     for (const auto& [what, f] : { std::pair { "windows", open }, std::pair { "no editor", quiet } })
         std::cout << "Standalone, " << what << ": " << f.blocks << " blocks, median " << f.median << " us, p99 "
                   << f.p99 << " us, worst " << f.worst << " us, over a quarter of " << audio.blockMicroseconds()
-                  << " us: " << f.overQuarter << ", of them with a wait: " << f.waitedOverQuarter
+                  << " us: " << f.overQuarter << ", of them with a wait: " << f.waitedOverQuarter << ", held off the processor by the machine: " << f.heldOverQuarter
                   << "; real-time priority: " << (audio.realTime() ? "yes" : "no") << "\n";
 
     ASSERT_GT (open.blocks, 100u) << "the audio thread stalled while the editor came and went";
-    // Waiting is the editor's doing; mere preemption is the machine's, unless the thread runs
-    // at a real-time priority, where no other thread here preempts it.
+    // Waiting is the editor's doing. A block the thread spent on the processor under a quarter
+    // of the time, with no context switched, is the machine's (its virtual processor was taken
+    // away); at a real-time priority no other thread here preempts the thread.
     EXPECT_EQ (open.waitedOverQuarter, 0u) << "blocks over a quarter in which the audio thread waited";
     if (audio.realTime())
     {
-        const double quietRate = (double) quiet.overQuarter / (double) std::max<size_t> (1, quiet.blocks);
-        EXPECT_LE ((double) open.overQuarter, 3.0 + 2.0 * quietRate * (double) open.blocks)
-            << open.overQuarter << " of " << open.blocks << " blocks over a quarter with the editor; the rate without is "
+        const auto own = [] (const blocktimes::TimedAudioThread::Figures& f) { return (double) (f.overQuarter - f.heldOverQuarter); };
+        const double quietRate = own (quiet) / (double) std::max<size_t> (1, quiet.blocks);
+        EXPECT_LE (own (open), 3.0 + 2.0 * quietRate * (double) open.blocks)
+            << own (open) << " of " << open.blocks << " blocks over a quarter with the editor not held off the processor; the rate without is "
             << quietRate;
     }
 

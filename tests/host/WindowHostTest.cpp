@@ -233,7 +233,7 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
         std::cout << name << " " << what << ": " << f.blocks << " blocks, median " << f.median
                   << " us, p99 " << f.p99 << " us, worst " << f.worst << " us, over a quarter of "
                   << audio.blockMicroseconds() << " us: " << f.overQuarter << ", of them with a wait: "
-                  << f.waitedOverQuarter << "\n";
+                  << f.waitedOverQuarter << ", held off the processor by the machine: " << f.heldOverQuarter << "\n";
     };
     std::sort (openTimes.begin(), openTimes.end());
     std::cout << GetParam().name << ": " << settled << " windows below the editor; a window's GL up in " << openTimes[openTimes.size() / 2] << " ms (median), "
@@ -246,15 +246,18 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
     ASSERT_GT (open.blocks, 100u) << "the audio thread stalled while the windows came and went";
 
     // A block over a quarter in which the audio thread waited is the window's doing (a lock,
-    // an allocation's page fault); one that was only preempted is the machine's: the software
-    // GL's threads share its cores with every other build here, and at a real-time priority
-    // the audio thread is preempted by none of them.
+    // an allocation's page fault). One in which it kept the processor, switched no context and
+    // still ran under a quarter of processor time is the machine's: the virtual processor was
+    // taken away (the software GL's threads load every core of this shared machine). At a
+    // real-time priority no other thread here preempts the audio thread, so what is left may be
+    // no more often than without a window.
     EXPECT_EQ (open.waitedOverQuarter, 0u) << "blocks over a quarter in which the audio thread waited";
     if (audio.realTime())
     {
-        const double quietRate = (double) (quiet.overQuarter + after.overQuarter) / (double) std::max<size_t> (1, quiet.blocks + after.blocks);
-        EXPECT_LE ((double) open.overQuarter, 3.0 + 2.0 * quietRate * (double) open.blocks)
-            << open.overQuarter << " of " << open.blocks << " blocks over a quarter with windows; the rate without is "
+        const auto own = [] (const blocktimes::TimedAudioThread::Figures& f) { return (double) (f.overQuarter - f.heldOverQuarter); };
+        const double quietRate = (own (quiet) + own (after)) / (double) std::max<size_t> (1, quiet.blocks + after.blocks);
+        EXPECT_LE (own (open), 3.0 + 2.0 * quietRate * (double) open.blocks)
+            << own (open) << " of " << open.blocks << " blocks over a quarter with windows not held off the processor; the rate without is "
             << quietRate;
     }
 }

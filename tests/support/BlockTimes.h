@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -24,7 +25,7 @@ public:
         allocate) at once. Room for maxBlocks timings; blocks past that still play, untimed. */
     TimedAudioThread (std::function<void()> playBlock, double sampleRate, int blockSize, size_t maxBlocks)
         : play (std::move (playBlock)), rate (sampleRate), block (blockSize), times (maxBlocks, 0.0f),
-          waited (maxBlocks, 0)
+          waited (maxBlocks, 0), switched (maxBlocks, 0), cpuTimes (maxBlocks, 0.0f)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -52,8 +53,10 @@ public:
         /** overQuarter counts the blocks over a quarter of their duration; waitedOverQuarter
             those of them in which the thread gave up the processor of its own accord (a lock,
             a wait), not only by being preempted, and read no page from disk (the sample bank
-            is mapped: its first reads wait on the disk, window or not). */
-        size_t blocks = 0, overQuarter = 0, waitedOverQuarter = 0;
+            is mapped: its first reads wait on the disk, window or not). heldOverQuarter counts
+            those the machine explains: the thread's own processor time stayed under a quarter
+            and it switched no context, so the virtual processor itself was taken away. */
+        size_t blocks = 0, overQuarter = 0, waitedOverQuarter = 0, heldOverQuarter = 0;
         double median = 0, p99 = 0, worst = 0;   // microseconds
     };
 
@@ -73,12 +76,23 @@ public:
         const double quarter = blockMicroseconds() / 4.0;
         f.overQuarter = (size_t) (t.end() - std::upper_bound (t.begin(), t.end(), (float) quarter));
         for (size_t i = from; i < to; ++i)
+        {
             if (times[i] > quarter && waited[i] != 0)
                 ++f.waitedOverQuarter;
+            if (times[i] > quarter && switched[i] == 0 && cpuTimes[i] <= quarter)
+                ++f.heldOverQuarter;
+        }
         return f;
     }
 
 private:
+    static double threadCpuMicroseconds()
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec / 1.0e3;
+    }
+
     static rusage usageNow()
     {
         rusage usage {};
@@ -100,9 +114,11 @@ private:
         while (! quit.load())
         {
             const auto before = usageNow();
+            const auto cpuStart = threadCpuMicroseconds();
             const auto start = std::chrono::steady_clock::now();
             play();
             const auto took = std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count();
+            const auto cpuTook = (float) (threadCpuMicroseconds() - cpuStart);
 
             const auto i = done.load();
             if (i < times.size())
@@ -110,6 +126,8 @@ private:
                 times[i] = took;
                 const auto after = usageNow();
                 waited[i] = after.ru_nvcsw != before.ru_nvcsw && after.ru_majflt == before.ru_majflt ? 1 : 0;
+                switched[i] = after.ru_nvcsw != before.ru_nvcsw || after.ru_nivcsw != before.ru_nivcsw ? 1 : 0;
+                cpuTimes[i] = cpuTook;
             }
             done.store (i + 1);
 
@@ -126,7 +144,8 @@ private:
     const double rate;
     const int block;
     std::vector<float> times;
-    std::vector<unsigned char> waited;
+    std::vector<unsigned char> waited, switched;
+    std::vector<float> cpuTimes;
     std::atomic<bool> fifo { false };
     std::atomic<size_t> done { 0 };
     std::atomic<bool> quit { false };
