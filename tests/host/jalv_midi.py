@@ -76,6 +76,7 @@ class Processes:
             proc = subprocess.Popen(args, stdin=stdin, stdout=log, stderr=subprocess.STDOUT,
                                     env=self.env, preexec_fn=tie_to_parent, pass_fds=pass_fds)
         proc.log_name = name
+        proc.log_path = os.path.join(self.folder, name + ".log")
         with self.lock:
             self.running.append(proc)
         return proc

@@ -215,8 +215,19 @@ class Session:
         self.close_host = close
         self.area = None
         deadline = time.monotonic() + PICTURE_SECONDS
+        retried = False
         while True:
             if self.proc.poll() is not None:
+                # Under load the host's toolkit once found the X server not answering before it
+                # loaded the plug-in at all: one more start for that alone.
+                with open(self.proc.log_path, "rb") as f:
+                    no_display = b"Cannot open display" in f.read()
+                if no_display and not retried and screen.proc.poll() is None:
+                    print("the %s could not open the display (status %s); starting it once more"
+                          % (host, self.proc.returncode), flush=True)
+                    retried = True
+                    self.proc = start()
+                    continue
                 raise Failure("the %s ended (status %s) before its picture showed" % (host, self.proc.returncode))
             if time.monotonic() > deadline:
                 raise Failure("the %s showed no picture within %d s" % (host, PICTURE_SECONDS))
