@@ -96,7 +96,8 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
     // of the time, with no context switched, is the machine's (its virtual processor was taken
     // away); at a real-time priority no other thread here preempts the thread.
     EXPECT_EQ (open.waitedOverQuarter, 0u) << "blocks over a quarter in which the audio thread waited";
-    if (audio.realTime())
+    // Under the sanitizers only the waits are judged (the counts are printed above).
+    if (audio.realTime() && ! blocktimes::instrumented)
     {
         const auto own = [] (const blocktimes::TimedAudioThread::Figures& f) { return (double) (f.overQuarter - f.heldOverQuarter); };
         const double quietRate = own (quiet) / (double) std::max<size_t> (1, quiet.blocks);

@@ -252,7 +252,8 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
     // real-time priority no other thread here preempts the audio thread, so what is left may be
     // no more often than without a window.
     EXPECT_EQ (open.waitedOverQuarter, 0u) << "blocks over a quarter in which the audio thread waited";
-    if (audio.realTime())
+    // Under the sanitizers only the waits are judged (the counts are printed above).
+    if (audio.realTime() && ! blocktimes::instrumented)
     {
         const auto own = [] (const blocktimes::TimedAudioThread::Figures& f) { return (double) (f.overQuarter - f.heldOverQuarter); };
         const double quietRate = (own (quiet) + own (after)) / (double) std::max<size_t> (1, quiet.blocks + after.blocks);

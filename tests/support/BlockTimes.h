@@ -18,6 +18,14 @@
 
 namespace blocktimes
 {
+/** Whether this build runs under AddressSanitizer: its blocks take three to four times as long,
+    which brings the quarter within reach of cache and core sharing alone. */
+#if defined (__SANITIZE_ADDRESS__)
+constexpr bool instrumented = true;
+#else
+constexpr bool instrumented = false;
+#endif
+
 class TimedAudioThread
 {
 public:
