@@ -99,9 +99,11 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
     // Under the sanitizers only the waits are judged (the counts are printed above).
     if (audio.realTime() && ! blocktimes::instrumented)
     {
+        // Processor time is accounted coarsely while the machine takes the processor away:
+        // a few held blocks in a thousand still read as the thread's own.
         const auto own = [] (const blocktimes::TimedAudioThread::Figures& f) { return (double) (f.overQuarter - f.heldOverQuarter); };
         const double quietRate = own (quiet) / (double) std::max<size_t> (1, quiet.blocks);
-        EXPECT_LE (own (open), 3.0 + 2.0 * quietRate * (double) open.blocks)
+        EXPECT_LE (own (open), 3.0 + (0.002 + 2.0 * quietRate) * (double) open.blocks)
             << own (open) << " of " << open.blocks << " blocks over a quarter with the editor not held off the processor; the rate without is "
             << quietRate;
     }
