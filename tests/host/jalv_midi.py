@@ -86,8 +86,27 @@ class Processes:
             return f.read().decode("utf-8", "replace")
 
     def print_logs(self):
+        self.print_stacks()
         for proc in list(self.running):
             print("---- %s log ----\n%s" % (proc.log_name, self.log(proc)[-4000:]), flush=True)
+
+    # The hosts whose threads are shown when a run fails while they still run.
+    STACK_NAMES = ("juce", "jalv", "standalone")
+
+    def print_stacks(self):
+        """Every thread's stack of each host still running: where a host that stopped
+        answering waits."""
+        for proc in list(self.running):
+            if proc.poll() is not None or not proc.log_name.startswith(self.STACK_NAMES):
+                continue
+            try:
+                out = subprocess.run(["gdb", "-batch", "-nx", "-p", str(proc.pid), "-ex", "thread apply all bt 25"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=90).stdout
+            except (OSError, subprocess.SubprocessError) as e:
+                out = str(e).encode()
+            lines = [line for line in out.decode("utf-8", "replace").splitlines()
+                     if line.startswith(("Thread ", "#"))]
+            print("---- %s threads ----\n%s" % (proc.log_name, "\n".join(lines)), flush=True)
 
     @staticmethod
     def stop(proc, sig=signal.SIGTERM, grace=10.0):

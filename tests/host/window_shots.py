@@ -23,6 +23,7 @@ jalv_midi.py's.
 """
 
 import os
+import re
 import signal
 import shutil
 import struct
@@ -43,7 +44,8 @@ TOTAL_SECONDS = 420
 PICTURE_SECONDS = 60          # the first frame: the world shader's first compile is ~12 s
 DESIGN = 560.0                # the editor's design surface, scaled to the window
 GAME = (12, 42, 536, 480)     # the play surface in design units
-MIN_COLOURS = 400             # distinct colours in the play surface of a drawn picture
+MIN_COLOURS = 8000            # distinct colours in the play surface of a drawn picture (over
+                              # 20,000 in every scene and panel; "loading" on its paper ~1,100)
 
 # Header and panel controls, in design units: (where to click, the card's area).
 TITLE = (30, 22)
@@ -237,7 +239,9 @@ class Session:
             time.sleep(0.5)
 
     def shot(self, name):
-        print("%6.1f s %s %s" % (time.monotonic() - START, self.host, name), flush=True)
+        # The probes are many; the log names the kept shots, so a failure shows near its top.
+        if name != "probe":
+            print("%6.1f s %s %s" % (time.monotonic() - START, self.host, name), flush=True)
         return self.screen.grab(self.area, os.path.join(self.shots, "%s-%s.png" % (self.host, name)))
 
     def settled(self, name, settle=1.5):
@@ -278,25 +282,30 @@ class Session:
 
     def switch_theme(self, before, home):
         """A click on the title switches light and dark: the theme's setting is written at
-        once, and the header's paper must change when the window draws again."""
+        once, and the header's paper must change when the window draws again. A click is tried
+        again only when the setting still shows the old theme a while later; a click the busy
+        window took late as well would switch it back, so the setting must also stay."""
         settings = os.path.join(home, SETTINGS_FILE)
 
-        def written():
+        def light():
             try:
                 with open(settings) as f:
-                    return f.read()
+                    text = f.read()
             except OSError:
-                return ""
-        old = written()
+                return True
+            found = re.search(r'<VALUE name="light" val="([^"]*)"', text)
+            return found is None or found.group(1) not in ("0", "false")
+        wanted = not light()
         for _ in range(3):
             self.click(TITLE)
-            deadline = time.monotonic() + 10
-            while written() == old and time.monotonic() < deadline:
+            deadline = time.monotonic() + 20
+            while light() != wanted and time.monotonic() < deadline:
                 time.sleep(0.2)
-            if written() != old:
+            time.sleep(2.0)
+            if light() == wanted:
                 self.screen.rest(self.area)
                 break
-        if written() == old:
+        if light() != wanted:
             raise Failure("%s: three clicks on the title did not switch the theme" % self.host)
         header = (150, 4, 130, 30)
         self.until("the theme was switched, but the window did not change",
