@@ -344,6 +344,7 @@ void SkerrowsEditor::updateChordText()
 //==============================================================================
 void SkerrowsEditor::newOpenGLContextCreated()
 {
+    heldFramesBeforeFirst = 0;
     picture.create (context);
 }
 
@@ -354,9 +355,20 @@ void SkerrowsEditor::renderOpenGL()
     // Continuous repainting runs unpaced where there is no vertical sync; hold each frame
     // to about 60 per second, but never while the message thread waits on this one.
     static constexpr auto framePeriod = std::chrono::milliseconds (16);
-    if (! juce::MessageManager::existsAndIsLockedByCurrentThread())
+    const bool messageThreadWaits = juce::MessageManager::existsAndIsLockedByCurrentThread();
+    if (! messageThreadWaits)
         std::this_thread::sleep_until (lastFrameTime + framePeriod);
     lastFrameTime = std::chrono::steady_clock::now();
+
+    // The picture's first frame compiles and builds its shaders, which takes seconds on a
+    // software renderer; the host's message thread must not wait through that. It is drawn in
+    // a frame without the components (the "loading" card covers the area until then), or in
+    // the 120th frame in a row that has them.
+    static constexpr int maxHeldFramesBeforeFirst = 120;
+    const bool deferFirst = messageThreadWaits && ! picture.drawn.load (std::memory_order_acquire)
+                         && ++heldFramesBeforeFirst < maxHeldFramesBeforeFirst;
+    if (! messageThreadWaits)
+        heldFramesBeforeFirst = 0;
 
     const auto c = juce::Colour (clearColour.load (std::memory_order_acquire));
     glClearColor (c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
@@ -370,7 +382,8 @@ void SkerrowsEditor::renderOpenGL()
     if (const auto* quality = processor.qualityParam)
         picture.quality = skerrows::frame::roundPixels (quality->load());
 
-    picture.render (context, *processor.game, { area.x, area.y, area.width, area.height });
+    if (! deferFirst)
+        picture.render (context, *processor.game, { area.x, area.y, area.width, area.height });
 
     // The map over the map card's window while it is open.
     if (mapShown.load (std::memory_order_acquire))

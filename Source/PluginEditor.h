@@ -177,6 +177,7 @@ public:
 
 private:
     std::chrono::steady_clock::time_point lastFrameTime {};   // render thread only
+    int heldFramesBeforeFirst = 0;                             // render thread only
 
     void buildChildren();
     void showRequestMenu (juce::PopupMenu, juce::Component& target, int minWidth, std::atomic<std::int32_t>& request);

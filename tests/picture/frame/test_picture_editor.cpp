@@ -62,3 +62,79 @@ TEST (PictureGl, TheEditorDrawsThePictureIntoItsGameArea)
 }
 
 } // namespace
+
+namespace
+{
+
+// The message thread's longest wait between two beats of a 5 ms timer.
+struct Heartbeat : juce::Timer
+{
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double longest = 0.0;
+
+    void timerCallback() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max (longest, std::chrono::duration<double> (now - last).count());
+        last = now;
+    }
+};
+
+// The picture's first frame compiles its shaders, seconds on the software renderer without a
+// shader cache; JUCE holds the message thread in every frame that paints the components, so
+// that frame must not be one of them: the host's message thread keeps running meanwhile.
+TEST (PictureGl, TheMessageThreadRunsWhileTheFirstPictureCompiles)
+{
+    // Read by the driver as the process's first context starts; each test runs in its own process.
+    ::setenv ("MESA_SHADER_CACHE_DISABLE", "true", 1);
+
+    std::unique_ptr<SkerrowsProcessor> processor;
+    std::unique_ptr<SkerrowsEditor> editor;
+    std::unique_ptr<Heartbeat> beat;
+    std::chrono::steady_clock::time_point opened;
+
+    onMessageThread ([&]
+    {
+        processor = std::make_unique<SkerrowsProcessor>();
+        editor.reset (dynamic_cast<SkerrowsEditor*> (processor->createEditor()));
+        beat = std::make_unique<Heartbeat>();
+        beat->startTimer (5);
+        opened = std::chrono::steady_clock::now();
+
+        if (editor != nullptr)
+        {
+            editor->setSize (784, 784);
+            editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+            editor->setVisible (true);
+        }
+    });
+    ASSERT_NE (editor, nullptr);
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+
+    while (! editor->pictureDrawn() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    ASSERT_TRUE (editor->pictureDrawn());
+    const double firstPicture = std::chrono::duration<double> (std::chrono::steady_clock::now() - opened).count();
+
+    double longest = 0.0;
+    onMessageThread ([&]
+    {
+        beat->timerCallback();
+        beat->stopTimer();
+        longest = beat->longest;
+    });
+    std::printf ("first picture after %.2f s, the message thread's longest wait %.2f s\n", firstPicture, longest);
+    EXPECT_TRUE (editor->picture.error.isEmpty()) << editor->picture.error;
+    EXPECT_LT (longest, 0.5 * firstPicture);
+
+    onMessageThread ([&]
+    {
+        beat.reset();
+        editor.reset();
+        processor.reset();
+    });
+}
+
+} // namespace
