@@ -101,10 +101,9 @@ TEST (StandaloneWindow, EditorClosesAndOpensFiftyTimesWhileAudioPlays)
     {
         // Processor time is accounted coarsely while the machine takes the processor away:
         // a few held blocks in a thousand still read as the thread's own.
-        const auto own = [] (const blocktimes::TimedAudioThread::Figures& f) { return (double) (f.overQuarter - f.heldOverQuarter); };
-        const double quietRate = own (quiet) / (double) std::max<size_t> (1, quiet.blocks);
-        EXPECT_LE (own (open), 3.0 + (0.002 + 2.0 * quietRate) * (double) open.blocks)
-            << own (open) << " of " << open.blocks << " blocks over a quarter with the editor not held off the processor; the rate without is "
+        const double quietRate = quiet.ownOverQuarter() / (double) std::max<size_t> (1, quiet.blocks);
+        EXPECT_LE (open.ownOverQuarter(), 3.0 + (0.002 + 2.0 * quietRate) * (double) open.blocks)
+            << open.ownOverQuarter() << " of " << open.blocks << " blocks over a quarter with the editor not held off the processor; the rate without is "
             << quietRate;
     }
 

@@ -257,10 +257,9 @@ TEST_P (WindowHost, EditorOpensAndClosesFiftyTimesWhileAudioPlays)
     {
         // Processor time is accounted coarsely while the machine takes the processor away:
         // a few held blocks in a thousand still read as the thread's own.
-        const auto own = [] (const blocktimes::TimedAudioThread::Figures& f) { return (double) (f.overQuarter - f.heldOverQuarter); };
-        const double quietRate = (own (quiet) + own (after)) / (double) std::max<size_t> (1, quiet.blocks + after.blocks);
-        EXPECT_LE (own (open), 3.0 + (0.002 + 2.0 * quietRate) * (double) open.blocks)
-            << own (open) << " of " << open.blocks << " blocks over a quarter with windows not held off the processor; the rate without is "
+        const double quietRate = (quiet.ownOverQuarter() + after.ownOverQuarter()) / (double) std::max<size_t> (1, quiet.blocks + after.blocks);
+        EXPECT_LE (open.ownOverQuarter(), 3.0 + (0.002 + 2.0 * quietRate) * (double) open.blocks)
+            << open.ownOverQuarter() << " of " << open.blocks << " blocks over a quarter with windows not held off the processor; the rate without is "
             << quietRate;
     }
 }

@@ -66,6 +66,9 @@ public:
             and it switched no context, so the virtual processor itself was taken away. */
         size_t blocks = 0, overQuarter = 0, waitedOverQuarter = 0, heldOverQuarter = 0;
         double median = 0, p99 = 0, worst = 0;   // microseconds
+
+        /** The blocks over a quarter that the machine does not explain. */
+        double ownOverQuarter() const { return (double) (overQuarter - heldOverQuarter); }
     };
 
     /** The timings of blocks [from, to). */
